@@ -131,6 +131,11 @@ struct BitFieldPlace {
 };
 inline BitFieldPlace BitFieldOf(const TSymbol& rec) { return {rec.moduleId & 31, rec.functionId}; }
 
+// A location of this kind holds at every program counter, whatever its
+// range: the variable has no address at all (the program file gives it
+// none), and its symbol's own address stands for nothing.
+inline constexpr std::uint8_t kLocationNowhere = 255;
+
 // Where a local variable lives over a code range (read by the watches).
 struct TLocation {
     TBankAdresse start{};

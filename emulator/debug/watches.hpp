@@ -210,11 +210,13 @@ private:
     static std::string bitBytes(int f, const std::string& t, std::int64_t& value);
     static std::string floatBytes(const TWatchItem& item, int f, const std::string& t, std::int64_t value);
     [[noreturn]] void fail(const TWatchItem& item, int detail, std::string_view fill = {}) const;
-    // The item's location at the program counter; for a register list
-    // (kind 12) also that location. False for a variable that lives in
-    // registers only, where the program counter lies outside its ranges: it
-    // has no place there.
-    bool applyLocation(TWatchItem& item, TLocation* registers);
+    // Where a variable is at the program counter: at the item's address
+    // (moved by the location that covers the counter; for a register list,
+    // kind 12, also that location), nowhere here (it lives in registers
+    // only and the counter lies outside its ranges), or nowhere at all (the
+    // program file gives it no address).
+    enum class Place { Here, NotHere, Nowhere };
+    Place applyLocation(TWatchItem& item, TLocation* registers);
     const TBasisEmulSpeicher* spaceOf(int memoryClass) const;
     bool littleEndian() const;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/conversions.hpp"
+#include "core/errors.hpp"
 #include "core/symbol_table.hpp"
 #include "emulator/memory_spaces.hpp"
 #include "emulator/debug/watch_types.hpp"
@@ -24,6 +25,16 @@ inline constexpr int MsgSymbolNotFound = 322, MsgWatchError = 196, MsgTooManyInd
                      MsgStar = 197, MsgBrackets = 198, MsgMissingMember = 199, MsgBadMember = 200, MsgBadType = 201,
                      MsgBadSymbol = 203, MsgBadPointer = 202, MsgNoChange = 205, MsgBadFloat = 207, MsgValueNotValid = 211,
                      MsgWatchName = 193, MsgFormat = 213, MsgBadBit = 337, MsgAddressRange = 66, MsgInvalidAccess = 338;
+
+// Reading a variable that has no address; the value text is its message.
+class EWatchNoAddress : public EWatchError {
+public:
+    using EWatchError::EWatchError;
+};
+
+// A variable the program file gives no address: its watch shows this
+// instead of a value, and a write to it is refused with it.
+inline constexpr std::string_view NoAddressText = "No address in the program file";
 
 inline std::uint8_t byteAt(std::string_view d, std::size_t i) {
     return i < d.size() ? static_cast<std::uint8_t>(d[i]) : 0;

@@ -23,8 +23,8 @@ using namespace watch_detail;
 
 // ---------------------------------------------------------------- reading
 
-bool TWatchTabelle::applyLocation(TWatchItem& item, TLocation* registers) {
-    if (item.locationCount == 0) return true;
+TWatchTabelle::Place TWatchTabelle::applyLocation(TWatchItem& item, TLocation* registers) {
+    if (item.locationCount == 0) return Place::Here;
     const TBankAdresse pc = target_.PC();
     // A register location forms no address: the symbol's own address stands
     // for nothing when registers are all the variable ever has.
@@ -33,6 +33,7 @@ bool TWatchTabelle::applyLocation(TWatchItem& item, TLocation* registers) {
         const TLocation* loc = symbols_.Locations().Items(item.firstLocation + i);
         if (loc == nullptr) break;
         ++seen;
+        if (loc->kind == kLocationNowhere) return Place::Nowhere;
         if (loc->kind == 12) ++inRegisters;
         if (CompareBankAdresse(loc->start, pc) > 0 || CompareBankAdresse(pc, loc->end) >= 0) continue;
         if (loc->kind >= 1 && loc->kind <= 5) item.memoryClass = loc->kind;
@@ -42,16 +43,20 @@ bool TWatchTabelle::applyLocation(TWatchItem& item, TLocation* registers) {
         } else if (const TBasisEmulSpeicher* space = spaceOf(item.memoryClass)) {
             item.address = space->MakeAdresse(loc->offset, loc->bank);
         }
-        return true;
+        return Place::Here;
     }
-    return seen == 0 || inRegisters < seen;
+    return seen == 0 || inRegisters < seen ? Place::Here : Place::NotHere;
 }
 
 std::string TWatchTabelle::readItemData(TWatchItem& item) {
     item.reading = true;
     if (item.indexByExpression) expandType(item);
     TLocation regs;
-    if (!applyLocation(item, &regs)) return {};
+    switch (applyLocation(item, &regs)) {
+    case Place::Here: break;
+    case Place::NotHere: return {};
+    case Place::Nowhere: throw EWatchNoAddress(FmtLoadStr(MsgWatchError, item.expression, NoAddressText));
+    }
     const int c = item.memoryClass;
     const TBasisEmulSpeicher* space = spaceOf(c);
     if (c == 8) return std::string(1, static_cast<char>(target_.ReadV(item.address.offset)));
@@ -125,6 +130,8 @@ std::string TWatchTabelle::ItemValueText(TWatchItem* item) {
         const std::string data = readItemData(work);
         text = formatItem(work, data);
     } catch (const EWatchIndexError& e) {
+        text = e.message();
+    } catch (const EWatchNoAddress& e) {
         text = e.message();
     }
     if (!item->comment.empty()) text += "; " + item->comment;
@@ -346,8 +353,12 @@ std::string TWatchTabelle::formatBitField(const TWatchItem& item, const std::str
     TSymbol* rec = item.typeRecord;
     if (rec == nullptr || b.empty()) return {};
     const BitFieldPlace place = BitFieldOf(*rec);
-    const int pos = place.position;
+    // Read from the bit space, the data is the byte that holds the bit: a
+    // bit variable (SDCC types it as a one-bit field at 0) is at its own
+    // place in that byte.
+    const int pos = place.position + (item.memoryClass == 4 ? item.address.offset & 7 : 0);
     const int width = std::min(place.width, 16);
+    if (pos >= 32) return {};
     std::uint32_t v = static_cast<std::uint8_t>(b[0]);
     if (item.elementSize == 2 && b.size() >= 2) v = v * 256 + static_cast<std::uint8_t>(b[1]);
     const std::uint32_t mask = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;

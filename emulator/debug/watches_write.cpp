@@ -117,12 +117,15 @@ void TWatchTabelle::modifyElement(TWatchItem& original, std::string_view text) {
         modifyElement(element, text);
         return;
     }
+    TWatchItem item = original;
+    TLocation regs;
+    const Place place = applyLocation(item, &regs);
+    // A variable without an address is refused for that, whatever its type.
+    if (place == Place::Nowhere) throw EWatchError(FmtLoadStr(MsgWatchError, item.expression, NoAddressText));
     const WatchClass klass = WatchTypeRow(original.typeCode).klass;
     if (!WatchClassWritable(klass)) throw EWatchError(FmtLoadStr(MsgNoChange));
     const bool textType = klass == WatchClass::Text || klass == WatchClass::ZeroTerminatedText;
-    TWatchItem item = original;
-    TLocation regs;
-    if (!applyLocation(item, &regs))
+    if (place == Place::NotHere)
         throw EWatchError(FmtLoadStr(MsgWatchError, item.expression, LoadStr(MsgInvalidAccess)));
     const int c = item.memoryClass;
     const TBasisEmulSpeicher* space = spaceOf(c);

@@ -331,11 +331,18 @@ void TCdbLoader::addSymbol(const CdbSymbolRecord& r) {
                 functionId = f->second.id;
         }
     }
-    if (kind != sspRegBank) {
+    // Only a linker record places a variable in memory: SDCC writes none
+    // for a bit global, an xdata local or a variable on the stack. Such a
+    // symbol is entered (a watch of its name must not find another
+    // variable) with no address at all.
+    bool placed = kind == sspRegBank || held.kind == RegisterLocation;
+    if (!placed) {
         const char key = r.scope == 'G' || r.scope == 'F' || r.scope == 'L' ? r.scope : 0;
-        if (const auto s = starts_.find({key, scope, r.name, r.level, r.block}); s != starts_.end())
+        if (const auto s = starts_.find({key, scope, r.name, r.level, r.block}); s != starts_.end()) {
             address = kind == sspProgram ? codeAddress(s->second)
                                          : UnbankedAdresse(static_cast<std::uint16_t>(s->second));
+            placed = true;
+        }
     }
     std::uint8_t baseCode = 0;
     std::uint32_t size = r.chain.size;
@@ -349,6 +356,12 @@ void TCdbLoader::addSymbol(const CdbSymbolRecord& r) {
     }
     const std::uint8_t klass = r.scope == 'F' || r.scope == 'G' ? 1 : r.scope == 'L' ? 0 : 2;
     TSymbol* symbol = symbols_.AddSymbol(kind, r.name, functionId, moduleId, baseCode, size, klass, address);
+    if (!placed) {
+        symbol->firstLocation = static_cast<std::uint32_t>(symbols_.Locations().Count());
+        symbol->locationCount = 1;
+        symbols_.Locations().Add()->kind = kLocationNowhere;
+        return;
+    }
     if (held.kind != RegisterLocation) return;
     // The registers hold it throughout its function (the whole program for
     // any other); the end of a location is the first address after it.

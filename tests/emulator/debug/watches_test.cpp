@@ -613,6 +613,58 @@ TEST(Watches, RegisterLocationsOutsideTheirRangesAndPointersHeldInRegisters) {
     EXPECT_EQ(r.text(*target), "5A");
 }
 
+// A bit variable that SDCC types as a one-bit field at 0 ("SB0$1"), read
+// from the bit space, where the data is the byte that holds the bit: it
+// shows its own bit of that byte, for every bit address and both values,
+// whatever the other bits of the byte hold.
+TEST(Watches, OneBitFieldsInTheBitSpaceShowTheirOwnBit) {
+    int cases = 0;
+    for (unsigned address = 0; address < 0x80; ++address)
+        for (const int value : {0, 1}) {
+            Rig r;
+            TSymbol* type = r.symbols.AddSymbol(sspTypedef, "", 1, 0, 0, 1, 38, U(0));
+            r.symbols.AddSymbol(sspBit, "B", 0, 0, kTypeOfRecord, static_cast<std::uint32_t>(r.symbols.TypeIndex(type)),
+                                1, U(static_cast<std::uint16_t>(address)));
+            const auto own = static_cast<std::uint8_t>(1u << (address & 7));
+            r.target.put(3, static_cast<std::uint16_t>(address), {static_cast<std::uint8_t>(value ? own : ~own)});
+            auto item = r.item("b");
+            EXPECT_EQ(r.text(*item), value ? "1" : "0") << address;
+            ++cases;
+        }
+    EXPECT_EQ(cases, 256);
+}
+
+// A variable whose only location has no address (the program file placed
+// it nowhere), of every memory kind and several types, at any program
+// counter: its watch shows no value but says why, never the bytes at its
+// symbol's address, and a write is refused without anything written.
+TEST(Watches, AVariableWithoutAddressShowsNoValueAndRefusesWrites) {
+    const std::string why = "No address in the program file";
+    int cases = 0;
+    for (const int kind : {sspProgram, sspIntData, sspExtData, sspBit, sspSfr})
+        for (const std::uint8_t type : {1, 3, 5, 7, 8})
+            for (const std::uint16_t pc : {0x0000, 0x0100, 0xFFFF}) {
+                Rig r;
+                for (auto& m : r.target.mem) std::fill(m.begin(), m.end(), 0xA5);
+                TSymbol* x = r.symbols.AddSymbol(kind, "X", 0, 0, type, 1, 0, U(kind == sspSfr ? 0x80 : 0));
+                x->firstLocation = static_cast<std::uint32_t>(r.symbols.Locations().Count());
+                r.symbols.Locations().Add()->kind = kLocationNowhere;
+                x->locationCount = 1;
+                r.target.pc = U(pc);
+                auto item = r.item("x");
+                const std::string text = r.text(*item);
+                EXPECT_EQ(text.substr(0, 24), "Error in watch variable ") << kind << " " << int(type);
+                EXPECT_EQ(text.substr(text.size() - std::min(text.size(), why.size())), why) << text;
+                const auto before = r.target.mem;
+                const std::string refused = r.write(*item, "1");
+                EXPECT_EQ(refused.substr(refused.size() - std::min(refused.size(), why.size())), why) << refused;
+                EXPECT_TRUE(r.target.writes.empty());
+                EXPECT_EQ(r.target.mem, before);
+                ++cases;
+            }
+    EXPECT_EQ(cases, 75);
+}
+
 TEST(Watches, NumberTextsIgnoreTheProcessLocale) {
     struct Comma : std::numpunct<char> {
         char do_decimal_point() const override { return ','; }

@@ -1,0 +1,212 @@
+// Watches of SDCC programs compiled here and run on the simulated board:
+// every variable of the CDB file either shows what the program computed, or
+// shows no value and refuses a write without touching the target.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/errors.hpp"
+#include "core/line_table.hpp"
+#include "emulator/debug/watches.hpp"
+#include "host/load/loader.hpp"
+#include "host/options.hpp"
+#include "sim/cpu8051.hpp"
+#include "tests/support/host/sim_host.hpp"
+#include "tests/support/test_support.hpp"
+
+namespace tarvex {
+namespace {
+
+constexpr const char* NoAddress = "No address in the program file";
+
+struct SdccHost : test::SimHost {
+    SdccHost() { open(environment()); }
+    ~SdccHost() { object.reset(); }
+    test::TempDir work;
+};
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream out(path);
+    for (const auto& l : lines) out << l << '\n';
+}
+
+#ifdef TARVEX_SDCC
+// Compiles tests/host/data/<name>.c with the flags into its own folder of
+// the work folder; answers the folder.
+std::filesystem::path compile(SdccHost& h, const std::string& name, const std::string& folder,
+                              const std::string& flags) {
+    const std::filesystem::path dir = h.work.path() / folder;
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(test::sourceDir() / "tests" / "host" / "data" / (name + ".c"), dir / (name + ".c"));
+    const std::string command = "cd '" + dir.string() + "' && '" TARVEX_SDCC "' --debug " + flags + " " + name +
+                                ".c > sdcc.log 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return dir;
+}
+#endif
+
+void load(SdccHost& h, const std::string& cdb) {
+    h.object->Options().SetHochsprachenTyp(TCompiler::C51_SDCC);
+    ASSERT_NO_FATAL_FAILURE(h.loadObject(cdb));
+    ASSERT_FALSE(h.object->Loader().Failed());
+}
+
+// From a reset, runs the program to the first address of the line.
+void runFromResetToLine(SdccHost& h, std::int32_t line) {
+    TVokWinKommando reset(cmd::ResetCpu);
+    ASSERT_TRUE(Execute(reset, h.object->Commands()));
+    const TZeilennummertabelle& lines = h.object->Lines();
+    std::uint32_t until = 0;
+    for (std::size_t i = 0; i < lines.Count() && until == 0; ++i)
+        if (lines.Items(i)->line == line && lines.Items(i)->fileNumber == 0)
+            until = 0xFF000000u | lines.Items(i)->address.offset;
+    ASSERT_NE(until, 0u) << line;
+    ASSERT_EQ(h.object->AG_GoStep(3, 0, &until), 0u);
+    std::uint16_t pc = 0;
+    h.board.withCpu([&](const sim::Cpu8051& cpu) { pc = cpu.pc(); });
+    ASSERT_EQ(pc, until & 0xFFFF) << line;
+}
+
+// The watch text of a bare name; a name the table does not know answers
+// the resolution's message.
+std::string watchText(SdccHost& h, const std::string& name) {
+    auto item = TWatchTabelle::NewItem();
+    item->expression = name;
+    try {
+        h.object->Watches().Resolve(*item);
+    } catch (const EWatchError& e) {
+        return e.message();
+    }
+    return h.object->Watches().ItemValueText(item.get());
+}
+
+// The Modify command of the name: "done" when it answers true, else what
+// refused it.
+std::string modify(SdccHost& h, const std::string& name, const std::string& value) {
+    TVokWinKommando c(cmd::Modify);
+    c.text1 = name;
+    c.text2 = value;
+    try {
+        return Execute(c, h.object->Commands()) ? "done" : "false";
+    } catch (const EVokWinError& e) {
+        return e.message();
+    }
+}
+
+// Everything of the simulated target a write could change: the CPU's
+// internal data, SFRs, external data and program counter.
+struct TargetState {
+    std::array<std::uint8_t, 256> idata{};
+    std::array<std::uint8_t, 128> sfr{};
+    std::vector<std::uint8_t> xdata = std::vector<std::uint8_t>(0x10000);
+    std::uint16_t pc = 0;
+    bool operator==(const TargetState&) const = default;
+};
+
+TargetState snapshot(SdccHost& h) {
+    TargetState s;
+    for (unsigned a = 0; a < 256; ++a) s.idata[a] = h.board.internal(static_cast<std::uint8_t>(a));
+    for (unsigned a = 0; a < 128; ++a) s.sfr[a] = h.board.sfr(static_cast<std::uint8_t>(0x80 + a));
+    for (unsigned a = 0; a < 0x10000; ++a) s.xdata[a] = h.board.xdata(static_cast<std::uint16_t>(a));
+    h.board.withCpu([&](const sim::Cpu8051& cpu) { s.pc = cpu.pc(); });
+    return s;
+}
+
+bool isNoAddressText(const std::string& text) {
+    return text.rfind("Error in watch variable ", 0) == 0 && text.size() > std::string(NoAddress).size() &&
+           text.compare(text.size() - std::string(NoAddress).size(), std::string::npos, NoAddress) == 0;
+}
+
+// The lines of the source marked "stop".
+std::vector<int> stopLines(const std::string& source) {
+    std::vector<int> out;
+    const auto lines = readLines(source);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("/* stop */") != std::string::npos) out.push_back(static_cast<int>(i + 1));
+    return out;
+}
+
+// sdccbits.c's three bit globals, set by the program to gb = 1, gb2 = 0,
+// gb3 = 1, on the simulated board at the line after the assignments.
+// SDCC 4.2 writes no "L:" record for a bit global: each watch shows no
+// value and says why (never the value of another bit), and a Modify is
+// refused without touching the target. The same CDB file with the records
+// added (the bit addresses from SDCC's own listing): each watch shows its
+// own bit, the one the program set and the simulator's internal data holds.
+TEST(SdccWatches, BitGlobalsShowTheirOwnBitOrNoValue) {
+#ifndef TARVEX_SDCC
+    GTEST_SKIP() << "sdcc is not installed";
+#else
+    const std::map<std::string, int> set = {{"gb", 1}, {"gb2", 0}, {"gb3", 1}};
+    SdccHost h;
+    ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
+    const auto dir = compile(h, "sdccbits", "bits", "");
+    const auto cdb = readLines((dir / "sdccbits.cdb").string());
+    const int stop = stopLines((dir / "sdccbits.c").string()).at(0);
+
+    // The bit globals and their addresses, from the CDB file and the listing.
+    static const std::regex bitGlobal(R"(^S:G\$(\w+)\$0_0\$0\(\{1\}SB0\$1:U\),H,0,0$)");
+    static const std::regex listed(R"(^\s+([0-9A-F]{6})\s+\d+\s+G\$(\w+)\$0_0\$0==\.$)");
+    std::map<std::string, unsigned> bitAddress;
+    std::smatch m;
+    for (const auto& line : cdb)
+        if (std::regex_match(line, m, bitGlobal)) bitAddress[m[1]] = 0xFFFF;
+    ASSERT_EQ(bitAddress.size(), set.size());
+    for (const auto& line : readLines((dir / "sdccbits.rst").string()))
+        if (std::regex_match(line, m, listed) && bitAddress.count(m[2])) bitAddress[m[2]] = std::stoul(m[1], nullptr, 16);
+    for (const auto& [name, address] : bitAddress) {
+        ASSERT_LT(address, 0x80u) << name;
+        ASSERT_FALSE(cdb.empty());
+        for (const auto& line : cdb) ASSERT_EQ(line.rfind("L:G$" + name + "$", 0), std::string::npos) << line;
+    }
+
+    // As SDCC wrote it.
+    ASSERT_NO_FATAL_FAILURE(load(h, (dir / "sdccbits.cdb").string()));
+    ASSERT_NO_FATAL_FAILURE(runFromResetToLine(h, stop));
+    for (const auto& [name, value] : set) {
+        SCOPED_TRACE(name);
+        const std::string text = watchText(h, name);
+        EXPECT_TRUE(isNoAddressText(text)) << text;
+        const TargetState before = snapshot(h);
+        EXPECT_TRUE(isNoAddressText(modify(h, name, std::to_string(1 - value))));
+        EXPECT_TRUE(snapshot(h) == before) << "the refused write changed the target";
+    }
+
+    // With the linker records SDCC leaves out.
+    auto placed = cdb;
+    for (const auto& [name, address] : bitAddress) {
+        char record[64];
+        std::snprintf(record, sizeof record, "L:G$%s$0_0$0:%X", name.c_str(), address);
+        placed.push_back(record);
+    }
+    writeLines((dir / "placed.cdb").string(), placed);
+    std::filesystem::copy_file(dir / "sdccbits.ihx", dir / "placed.ihx");
+    ASSERT_NO_FATAL_FAILURE(load(h, (dir / "placed.cdb").string()));
+    ASSERT_NO_FATAL_FAILURE(runFromResetToLine(h, stop));
+    for (const auto& [name, value] : set) {
+        SCOPED_TRACE(name);
+        const unsigned address = bitAddress.at(name);
+        const int held = h.board.internal(static_cast<std::uint8_t>(0x20 + address / 8)) >> (address & 7) & 1;
+        EXPECT_EQ(held, value);
+        EXPECT_EQ(watchText(h, name), std::to_string(value));
+    }
+#endif
+}
+
+}  // namespace
+}  // namespace tarvex
