@@ -131,10 +131,15 @@ struct BitFieldPlace {
 };
 inline BitFieldPlace BitFieldOf(const TSymbol& rec) { return {rec.moduleId & 31, rec.functionId}; }
 
-// A location of this kind holds at every program counter, whatever its
-// range: the variable has no address at all (the program file gives it
-// none), and its symbol's own address stands for nothing.
-inline constexpr std::uint8_t kLocationNowhere = 255;
+// Location kinds beyond the memory classes and the registers (12). Over its
+// range a location of kind kLocationHome keeps the variable at its symbol's
+// own address (as the item reached it: a member's or an element's address
+// stays). The other two hold at every program counter that no location
+// before them covers, whatever their range: a variable with kLocationOutside
+// has no place there (it lives only where the locations before it say), one
+// with kLocationNowhere has no address at all (the program file gives it
+// none).
+inline constexpr std::uint8_t kLocationHome = 253, kLocationOutside = 254, kLocationNowhere = 255;
 
 // Where a local variable lives over a code range (read by the watches).
 struct TLocation {

@@ -34,8 +34,10 @@ TWatchTabelle::Place TWatchTabelle::applyLocation(TWatchItem& item, TLocation* r
         if (loc == nullptr) break;
         ++seen;
         if (loc->kind == kLocationNowhere) return Place::Nowhere;
+        if (loc->kind == kLocationOutside) return Place::NotHere;
         if (loc->kind == 12) ++inRegisters;
         if (CompareBankAdresse(loc->start, pc) > 0 || CompareBankAdresse(pc, loc->end) >= 0) continue;
+        if (loc->kind == kLocationHome) return Place::Here;
         if (loc->kind >= 1 && loc->kind <= 5) item.memoryClass = loc->kind;
         if (loc->kind == 12) {
             item.memoryClass = 9;

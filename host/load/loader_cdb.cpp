@@ -305,19 +305,19 @@ TSymbol* TCdbLoader::convertChain(const CdbTypeChain& chain, std::size_t i, std:
 void TCdbLoader::addSymbol(const CdbSymbolRecord& r) {
     std::uint8_t kind = symbolKind(r.space);
     TBankAdresse address = UnbankedAdresse(0);
-    TLocation held;  // a variable in several registers: where the watches read it
+    TLocation held;  // a variable in registers: where the watches read it
     if (kind == sspRegBank) {
         // One register Rn of the current bank is a register symbol; a list
-        // of them is a register location (at most four registers).
-        const bool one = r.registers.size() == 1 && registerNumber(r.registers[0]) <= 7;
-        if (one) {
-            address = UnbankedAdresse(registerNumber(r.registers[0]));
-        } else if (registerList(r.registers, held)) {
-            kind = sspIntData;
-        } else {
+        // of them is an internal-data symbol (at most four registers). Both
+        // hold their value only inside their function: the register
+        // location says where.
+        if (!registerList(r.registers, held)) {
             messages_.push_back(std::string(LoadStr(188)) + " " + r.name);
             return;
         }
+        const bool one = r.registers.size() == 1 && registerNumber(r.registers[0]) <= 7;
+        if (one) address = UnbankedAdresse(registerNumber(r.registers[0]));
+        else kind = sspIntData;
     }
     std::uint16_t moduleId = r.scope == 'G' ? 0 : current_ ? current_->id : 0;
     std::uint16_t functionId = 0;
@@ -335,7 +335,7 @@ void TCdbLoader::addSymbol(const CdbSymbolRecord& r) {
     // for a bit global, an xdata local or a variable on the stack. Such a
     // symbol is entered (a watch of its name must not find another
     // variable) with no address at all.
-    bool placed = kind == sspRegBank || held.kind == RegisterLocation;
+    bool placed = held.kind == RegisterLocation;
     if (!placed) {
         const char key = r.scope == 'G' || r.scope == 'F' || r.scope == 'L' ? r.scope : 0;
         if (const auto s = starts_.find({key, scope, r.name, r.level, r.block}); s != starts_.end()) {
@@ -356,26 +356,41 @@ void TCdbLoader::addSymbol(const CdbSymbolRecord& r) {
     }
     const std::uint8_t klass = r.scope == 'F' || r.scope == 'G' ? 1 : r.scope == 'L' ? 0 : 2;
     TSymbol* symbol = symbols_.AddSymbol(kind, r.name, functionId, moduleId, baseCode, size, klass, address);
+    std::vector<TLocation> where;
     if (!placed) {
-        symbol->firstLocation = static_cast<std::uint32_t>(symbols_.Locations().Count());
-        symbol->locationCount = 1;
-        symbols_.Locations().Add()->kind = kLocationNowhere;
-        return;
-    }
-    if (held.kind != RegisterLocation) return;
-    // The registers hold it throughout its function (the whole program for
-    // any other); the end of a location is the first address after it.
-    held.start = UnbankedAdresse(0);
-    held.end = UnbankedAdresse(0xFFFF);
-    if (const Module* m = r.scope == 'L' ? (r.scopeModule.empty() ? current_ : moduleNamed(r.scopeModule)) : nullptr)
-        if (const auto f = functions_.find({m->id, AnsiLowerCase(r.scopeName)}); f != functions_.end() && f->second.hasStart) {
-            held.start = f->second.start;
-            held.end = f->second.end;
-            if (held.end.offset < 0xFFFF) ++held.end.offset;
+        where.emplace_back().kind = kLocationNowhere;
+    } else if (const Function* f = functionOf(r); f != nullptr || held.kind == RegisterLocation) {
+        // A local holds its value inside its function only: outside it, its
+        // registers and (SDCC overlays the locals of functions that do not
+        // call each other) its memory belong to other variables. A register
+        // variable of no function holds its registers throughout. The end of
+        // a location is the first address after it.
+        TLocation here = held;
+        if (held.kind != RegisterLocation) here.kind = kLocationHome;
+        here.start = UnbankedAdresse(0);
+        here.end = UnbankedAdresse(0xFFFF);
+        if (f != nullptr) {
+            here.start = f->start;
+            here.end = f->end;
+            if (here.end.offset < 0xFFFF) ++here.end.offset;
         }
-    *symbols_.Locations().Add() = held;
-    symbol->firstLocation = static_cast<std::uint32_t>(symbols_.Locations().Count() - 1);
-    symbol->locationCount = 1;
+        where.push_back(here);
+        // Registers alone already stand for nothing outside their range.
+        if (f != nullptr && here.kind == kLocationHome) where.emplace_back().kind = kLocationOutside;
+    }
+    if (where.empty()) return;
+    symbol->firstLocation = static_cast<std::uint32_t>(symbols_.Locations().Count());
+    symbol->locationCount = static_cast<std::uint16_t>(where.size());
+    for (const TLocation& l : where) *symbols_.Locations().Add() = l;
+}
+
+// The function of a local, when the file places it.
+const TCdbLoader::Function* TCdbLoader::functionOf(const CdbSymbolRecord& r) {
+    if (r.scope != 'L') return nullptr;
+    const Module* m = r.scopeModule.empty() ? current_ : moduleNamed(r.scopeModule);
+    if (m == nullptr) return nullptr;
+    const auto f = functions_.find({m->id, AnsiLowerCase(r.scopeName)});
+    return f != functions_.end() && f->second.hasStart ? &f->second : nullptr;
 }
 
 // r0..r7 0..7, A 8, B 9, DPL 10, DPH 11 (upper case); 0xFF for others.

@@ -70,6 +70,7 @@ private:
     bool secondPass(const std::vector<std::string>& lines);
     void addFunction(const CdbSymbolRecord& r);
     void addSymbol(const CdbSymbolRecord& r);
+    const Function* functionOf(const CdbSymbolRecord& r);
     void addStruct(const CdbStructRecord& r);
     void addLine(const CdbLinkRecord& r);
     void widen(Module& m, const TBankAdresse& start, const TBankAdresse& end);

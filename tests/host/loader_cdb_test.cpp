@@ -295,5 +295,67 @@ TEST(CdbLoader, RegisterListsBecomeRegisterLocations) {
     }
 }
 
+// Where a variable of each address space and scope lives, by whether an
+// "L:" record places it: placed, it is at that address, a local only over
+// its function (a home location, then the outside); not placed (SDCC writes
+// no record for a bit global, an xdata local, a stack variable), it is
+// entered with one location of no address, whatever its scope. A local in
+// one register holds it over its function as a list does.
+TEST(CdbLoader, EveryVariableIsPlacedByItsLinkerRecordOrNowhere) {
+    const std::vector<std::string> function = {"M:m", "F:G$f$0_0$0({2}DF,SV:S),C,0,0,0,0,0", "L:G$f$0$0:62",
+                                               "L:XG$f$0$0:88"};
+    int cases = 0;
+    for (const char space : {'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'P', 'A', 'B'})
+        for (const char scope : {'G', 'F', 'L'})
+            for (const bool placed : {false, true}) {
+                const std::string prefix = scope == 'G' ? "G$" : scope == 'F' ? "Fm$" : "Lm.f$";
+                const bool stack = space == 'A' || space == 'B';
+                auto lines = function;
+                lines.push_back("S:" + prefix + "v$1_0$2({1}SC:U)," + space + (stack ? ",1,-3" : ",0,0"));
+                if (placed) lines.push_back("L:" + prefix + "v$1_0$2:" + (space == 'H' || space == 'J' ? "0B" : "3B"));
+                Loaded l;
+                ASSERT_TRUE(l.loader.Load(lines));
+                const std::string what = std::string(1, space) + " " + scope + (placed ? " placed" : "");
+                TSymbol* v = nullptr;
+                for (const int kind : {sspProgram, sspIntData, sspExtData, sspBit, sspSfr, sspRoseSpI, sspRoseSpX})
+                    if (v == nullptr) v = find(l.symbols, "v", kind);
+                ASSERT_NE(v, nullptr) << what;
+                std::vector<std::uint8_t> kinds;
+                for (std::uint32_t i = 0; i < v->locationCount; ++i)
+                    kinds.push_back(l.symbols.Locations().Items(v->firstLocation + i)->kind);
+                ++cases;
+                if (!placed) {
+                    EXPECT_EQ(kinds, std::vector<std::uint8_t>{kLocationNowhere}) << what;
+                    continue;
+                }
+                EXPECT_EQ(v->address.offset, space == 'H' || space == 'J' ? 0x0B : 0x3B) << what;
+                if (scope != 'L') {
+                    EXPECT_TRUE(kinds.empty()) << what;
+                    continue;
+                }
+                ASSERT_EQ(kinds, (std::vector<std::uint8_t>{kLocationHome, kLocationOutside})) << what;
+                const TLocation* home = l.symbols.Locations().Items(v->firstLocation);
+                EXPECT_EQ(home->start.offset, 0x62) << what;
+                EXPECT_EQ(home->end.offset, 0x89) << what;
+            }
+    EXPECT_EQ(cases, 66);
+
+    for (const char* list : {"[r0]", "[r7]"}) {
+        Loaded l;
+        auto lines = function;
+        lines.push_back(std::string("S:Lm.f$c$1_0$2({1}SC:U),R,0,0,") + list);
+        ASSERT_TRUE(l.loader.Load(lines));
+        TSymbol* c = find(l.symbols, "c", sspRegBank);
+        ASSERT_NE(c, nullptr) << list;
+        ASSERT_EQ(c->locationCount, 1) << list;
+        const TLocation* at = l.symbols.Locations().Items(c->firstLocation);
+        EXPECT_EQ(at->kind, 12) << list;
+        EXPECT_EQ(at->registerCount, 1) << list;
+        EXPECT_EQ(at->registers[0], list[2] - '0') << list;
+        EXPECT_EQ(at->start.offset, 0x62) << list;
+        EXPECT_EQ(at->end.offset, 0x89) << list;
+    }
+}
+
 }  // namespace
 }  // namespace tarvex

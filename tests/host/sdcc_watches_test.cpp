@@ -10,9 +10,12 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/ansi_case.hpp"
 #include "core/errors.hpp"
 #include "core/line_table.hpp"
 #include "emulator/debug/watches.hpp"
@@ -132,6 +135,49 @@ bool isNoAddressText(const std::string& text) {
            text.compare(text.size() - std::string(NoAddress).size(), std::string::npos, NoAddress) == 0;
 }
 
+// What the CDB file says of the program's locals, read here by pattern so
+// that the table of cases does not come from the loader under test.
+struct CdbLocal {
+    std::string function, name, chain;
+    char space = 0;
+    std::vector<std::string> registers;
+    bool placed = false;  // an "L:" record gives its address
+};
+struct CdbFacts {
+    std::vector<CdbLocal> locals;
+    std::map<std::string, std::pair<unsigned, unsigned>> functions;  // name: first and last address
+    std::map<int, unsigned> lineAddress;                             // C line: its first address
+};
+
+CdbFacts readCdb(const std::vector<std::string>& cdb) {
+    static const std::regex symbol(R"(^S:L\w+\.(\w+)\$(\w+)\$[^(]*\((.*)\),([A-Z]),(\d+),(-?\d+)(?:,\[(.*)\])?$)");
+    static const std::regex localAt(R"(^L:L\w+\.(\w+)\$(\w+)\$[^:]*:[0-9A-Fa-f]+$)");
+    static const std::regex functionAt(R"(^L:(X?)G\$(\w+)\$0\$0:([0-9A-Fa-f]+)$)");
+    static const std::regex lineAt(R"(^L:C\$\w+\.c\$(\d+)\$[^:]*:([0-9A-Fa-f]+)$)");
+    CdbFacts facts;
+    std::set<std::pair<std::string, std::string>> placed;
+    std::smatch m;
+    for (const auto& line : cdb) {
+        if (std::regex_match(line, m, symbol)) {
+            CdbLocal l{m[1], m[2], m[3], m[4].str()[0], {}, false};
+            std::stringstream registers(m[7].str());
+            for (std::string r; std::getline(registers, r, ',');) l.registers.push_back(r);
+            facts.locals.push_back(l);
+        } else if (std::regex_match(line, m, localAt)) {
+            placed.emplace(m[1], m[2]);
+        } else if (std::regex_match(line, m, functionAt)) {
+            auto& range = facts.functions[m[2]];
+            (m[1].length() == 0 ? range.first : range.second) = std::stoul(m[3], nullptr, 16);
+        } else if (std::regex_match(line, m, lineAt)) {
+            const unsigned address = std::stoul(m[2], nullptr, 16);
+            auto [at, added] = facts.lineAddress.emplace(std::stoi(m[1]), address);
+            if (!added) at->second = std::min(at->second, address);
+        }
+    }
+    for (auto& l : facts.locals) l.placed = placed.count({l.function, l.name}) != 0;
+    return facts;
+}
+
 // The lines of the source marked "stop".
 std::vector<int> stopLines(const std::string& source) {
     std::vector<int> out;
@@ -139,6 +185,113 @@ std::vector<int> stopLines(const std::string& source) {
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i].find("/* stop */") != std::string::npos) out.push_back(static_cast<int>(i + 1));
     return out;
+}
+
+// The storages a local of the CDB file has.
+std::string storageOf(const CdbLocal& l) {
+    if (l.space == 'R') return l.registers.empty() ? "none" : l.registers.size() == 1 ? "one register" : "registers";
+    switch (l.space) {
+    case 'E': return "data";
+    case 'G': return "idata";
+    case 'F': return "xdata";
+    case 'H': return "bit";
+    case 'A':
+    case 'B': return "stack";
+    default: return std::string("space ") + l.space;
+    }
+}
+
+// A local holds a value only where the file gives it registers or an
+// address. One on the stack has an offset from SDCC's frame pointer, which
+// the file does not place.
+bool hasPlace(const CdbLocal& l) {
+    if (l.space == 'A' || l.space == 'B') return false;
+    return l.space == 'R' ? !l.registers.empty() : l.placed;
+}
+
+// The symbol table leaves out a local of no registers ("Ignore symbol" of
+// the load) and keeps those on the stack apart, where a watch of a name
+// does not look: the watch finds no such symbol.
+bool notEntered(const CdbLocal& l) { return l.space == 'A' || l.space == 'B' || (l.space == 'R' && l.registers.empty()); }
+
+// sdcclocals.c, compiled as it is and with --stack-auto, stopped at each
+// line marked "stop" (one in each function). For every local of every
+// function that the CDB file lists: inside its function at the stop it
+// shows what the program computed there, or, where the file gives it no
+// place (no "L:" record, an empty register list), it shows no value and
+// says why; outside its function it shows no value. Every local that shows
+// no value refuses a Modify, and the refusal leaves every byte of the
+// target (internal data, SFRs, external data, program counter) as it was.
+TEST(SdccWatches, EveryLocalShowsItsValueInItsFunctionAndNoneOutside) {
+#ifndef TARVEX_SDCC
+    GTEST_SKIP() << "sdcc is not installed";
+#else
+    // What the program computes: one(5), several(9), mem(3), params(1, 2, 3).
+    const std::map<std::string, std::string> computed = {
+        {"one_p", "05"},  {"one_c", "10"}, {"sev_q", "9"},   {"sev_l", "52"},  {"mem_m", "03"},
+        {"mem_d", "05"},  {"mem_i", "07"}, {"mem_x", "09"},  {"mem_b", "1"},   {"par_a", "01"},
+        {"par_b", "02"},  {"par_c", "03"}, {"par_s", "06"},  {"par_t", "07"},  {"main_c", "10"},
+    };
+    std::set<std::string> storagesSeen;
+    std::size_t inScope = 0, outOfScope = 0, refused = 0;
+    for (const std::string flags : {"", "--stack-auto"}) {
+        SCOPED_TRACE(flags.empty() ? "static locals" : flags);
+        SdccHost h;
+        ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
+        const auto dir = compile(h, "sdcclocals", flags.empty() ? "static" : "stack", flags);
+        const CdbFacts facts = readCdb(readLines((dir / "sdcclocals.cdb").string()));
+        ASSERT_NO_FATAL_FAILURE(load(h, (dir / "sdcclocals.cdb").string()));
+        const auto stops = stopLines((dir / "sdcclocals.c").string());
+        ASSERT_FALSE(facts.locals.empty());
+        for (const int line : stops) {
+            if (!facts.lineAddress.count(line)) continue;  // in a function this compilation leaves out
+            const unsigned at = facts.lineAddress.at(line);
+            std::string function;
+            for (const auto& [name, range] : facts.functions)
+                if (range.first <= at && at <= range.second) function = name;
+            ASSERT_FALSE(function.empty()) << line;
+            SCOPED_TRACE("stopped in " + function + " at line " + std::to_string(line));
+            ASSERT_NO_FATAL_FAILURE(runFromResetToLine(h, line));
+            for (const CdbLocal& l : facts.locals) {
+                SCOPED_TRACE(l.function + "." + l.name + " (" + storageOf(l) + ")");
+                storagesSeen.insert(storageOf(l));
+                const std::string text = watchText(h, l.name);
+                bool showsNothing = false;
+                if (!hasPlace(l)) {
+                    // Entered without a place, or not found: either way it
+                    // says why.
+                    if (notEntered(l)) EXPECT_EQ(AnsiUpperCase(text), AnsiUpperCase("Symbol " + l.name + " not found"));
+                    else EXPECT_TRUE(isNoAddressText(text)) << text;
+                    showsNothing = true;
+                } else if (l.function == function) {
+                    ASSERT_TRUE(computed.count(l.name)) << "no computed value for " << l.name;
+                    EXPECT_EQ(text, computed.at(l.name));
+                    ++inScope;
+                } else {
+                    EXPECT_EQ(text, "");
+                    showsNothing = true;
+                    ++outOfScope;
+                }
+                if (!showsNothing) continue;
+                const TargetState before = snapshot(h);
+                const std::string answer = modify(h, l.name, "1");
+                EXPECT_NE(answer, "done");
+                EXPECT_NE(answer, "false");
+                EXPECT_TRUE(answer.find("Unvalid access") != std::string::npos || isNoAddressText(answer) ||
+                            AnsiUpperCase(answer) == AnsiUpperCase("Symbol " + l.name + " not found"))
+                    << answer;
+                EXPECT_TRUE(snapshot(h) == before) << "the refused write changed the target";
+                ++refused;
+            }
+        }
+    }
+    // The family covers every storage SDCC gives a local.
+    for (const char* storage : {"one register", "registers", "data", "idata", "xdata", "bit", "stack"})
+        EXPECT_TRUE(storagesSeen.count(storage)) << storage;
+    EXPECT_GT(inScope, 0u);
+    EXPECT_GT(outOfScope, 0u);
+    EXPECT_GT(refused, 0u);
+#endif
 }
 
 // sdccbits.c's three bit globals, set by the program to gb = 1, gb2 = 0,

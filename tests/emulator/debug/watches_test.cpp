@@ -665,6 +665,34 @@ TEST(Watches, AVariableWithoutAddressShowsNoValueAndRefusesWrites) {
     EXPECT_EQ(cases, 75);
 }
 
+// A local placed in memory for its function's range only (a home location,
+// then an outside one): inside the range it is at its symbol's address (an
+// element keeps its own), outside it shows no value and a write is refused
+// with nothing written.
+TEST(Watches, AMemoryLocalHasAValueInsideItsFunctionOnly) {
+    for (const std::uint16_t pc : {0x0F, 0x10, 0x1F, 0x20, 0x80}) {
+        const bool inside = pc >= 0x10 && pc < 0x20;
+        Rig r;
+        r.target.put(1, 0x40, {0x11, 0x22, 0x33});
+        TSymbol* type = r.symbols.AddSymbol(sspTypedef, std::string{3, 0}, 1, 0, 3, 3, 34, U(0));
+        TSymbol* x = r.symbols.AddSymbol(sspIntData, "X", 0, 0, kTypeOfRecord,
+                                         static_cast<std::uint32_t>(r.symbols.TypeIndex(type)), 0, U(0x40));
+        x->firstLocation = static_cast<std::uint32_t>(r.symbols.Locations().Count());
+        TLocation* home = r.symbols.Locations().Add();
+        home->kind = kLocationHome;
+        home->start = U(0x10);
+        home->end = U(0x20);
+        r.symbols.Locations().Add()->kind = kLocationOutside;
+        x->locationCount = 2;
+        r.target.pc = U(pc);
+        auto element = r.item("x[2]");
+        EXPECT_EQ(r.text(*element), inside ? "[33]" : "[]") << pc;  // an element without data
+        EXPECT_EQ(r.write(*element, "5A"), inside ? "" : "Error in watch variable X[2]: Unvalid access") << pc;
+        EXPECT_EQ(r.target.mem[1][0x42], inside ? 0x5A : 0x33) << pc;
+        EXPECT_EQ(r.target.writes.size(), inside ? 1u : 0u) << pc;
+    }
+}
+
 TEST(Watches, NumberTextsIgnoreTheProcessLocale) {
     struct Comma : std::numpunct<char> {
         char do_decimal_point() const override { return ','; }
