@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -149,29 +148,54 @@ struct CdbFacts {
     std::map<int, unsigned> lineAddress;                             // C line: its first address
 };
 
+// The text of s between the first `from` at or after `at` and the next
+// `to`; `at` moves past it. Empty when either is missing.
+std::string cut(const std::string& s, std::size_t& at, char from, char to) {
+    const std::size_t begin = s.find(from, at);
+    if (begin == std::string::npos) return at = std::string::npos, std::string();
+    const std::size_t end = s.find(to, begin + 1);
+    if (end == std::string::npos) return at = std::string::npos, std::string();
+    at = end;
+    return s.substr(begin + 1, end - begin - 1);
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+unsigned hexAfterColon(const std::string& s) { return static_cast<unsigned>(std::stoul(s.substr(s.rfind(':') + 1), nullptr, 16)); }
+
 CdbFacts readCdb(const std::vector<std::string>& cdb) {
-    static const std::regex symbol(R"(^S:L\w+\.(\w+)\$(\w+)\$[^(]*\((.*)\),([A-Z]),(\d+),(-?\d+)(?:,\[(.*)\])?$)");
-    static const std::regex localAt(R"(^L:L\w+\.(\w+)\$(\w+)\$[^:]*:[0-9A-Fa-f]+$)");
-    static const std::regex functionAt(R"(^L:(X?)G\$(\w+)\$0\$0:([0-9A-Fa-f]+)$)");
-    static const std::regex lineAt(R"(^L:C\$\w+\.c\$(\d+)\$[^:]*:([0-9A-Fa-f]+)$)");
     CdbFacts facts;
     std::set<std::pair<std::string, std::string>> placed;
-    std::smatch m;
     for (const auto& line : cdb) {
-        if (std::regex_match(line, m, symbol)) {
-            CdbLocal l{m[1], m[2], m[3], m[4].str()[0], {}, false};
-            std::stringstream registers(m[7].str());
-            for (std::string r; std::getline(registers, r, ',');) l.registers.push_back(r);
+        std::size_t at = 0;
+        if (startsWith(line, "S:L")) {
+            // S:L<module>.<function>$<name>$<level>_<block>$<n>(<chain>),<space>,<on stack>,<offset>[,[<registers>]]
+            CdbLocal l;
+            l.function = cut(line, at, '.', '$');
+            l.name = cut(line, at, '$', '$');
+            const std::size_t open = line.find('('), close = line.find("),", open);
+            if (at == std::string::npos || open == std::string::npos || close == std::string::npos) continue;
+            l.chain = line.substr(open + 1, close - open - 1);
+            l.space = line.at(close + 2);
+            if (const std::size_t list = line.find('[', close); list != std::string::npos) {
+                std::stringstream registers(line.substr(list + 1, line.find(']', list) - list - 1));
+                for (std::string r; std::getline(registers, r, ',');) l.registers.push_back(r);
+            }
             facts.locals.push_back(l);
-        } else if (std::regex_match(line, m, localAt)) {
-            placed.emplace(m[1], m[2]);
-        } else if (std::regex_match(line, m, functionAt)) {
-            auto& range = facts.functions[m[2]];
-            (m[1].length() == 0 ? range.first : range.second) = std::stoul(m[3], nullptr, 16);
-        } else if (std::regex_match(line, m, lineAt)) {
-            const unsigned address = std::stoul(m[2], nullptr, 16);
-            auto [at, added] = facts.lineAddress.emplace(std::stoi(m[1]), address);
-            if (!added) at->second = std::min(at->second, address);
+        } else if (startsWith(line, "L:L")) {
+            const std::string function = cut(line, at, '.', '$');
+            placed.emplace(function, cut(line, at, '$', '$'));
+        } else if (startsWith(line, "L:G$") || startsWith(line, "L:XG$")) {
+            const std::string name = cut(line, at, '$', '$');
+            if (at == std::string::npos || line.compare(at, 5, "$0$0:") != 0) continue;  // a variable
+            auto& range = facts.functions[name];
+            (line[2] == 'X' ? range.second : range.first) = hexAfterColon(line);
+        } else if (startsWith(line, "L:C$")) {
+            cut(line, at, '$', '$');  // the file
+            const int number = std::stoi(cut(line, at, '$', '$'));
+            const unsigned address = hexAfterColon(line);
+            auto [found, added] = facts.lineAddress.emplace(number, address);
+            if (!added) found->second = std::min(found->second, address);
         }
     }
     for (auto& l : facts.locals) l.placed = placed.count({l.function, l.name}) != 0;
@@ -313,15 +337,23 @@ TEST(SdccWatches, BitGlobalsShowTheirOwnBitOrNoValue) {
     const int stop = stopLines((dir / "sdccbits.c").string()).at(0);
 
     // The bit globals and their addresses, from the CDB file and the listing.
-    static const std::regex bitGlobal(R"(^S:G\$(\w+)\$0_0\$0\(\{1\}SB0\$1:U\),H,0,0$)");
-    static const std::regex listed(R"(^\s+([0-9A-F]{6})\s+\d+\s+G\$(\w+)\$0_0\$0==\.$)");
     std::map<std::string, unsigned> bitAddress;
-    std::smatch m;
     for (const auto& line : cdb)
-        if (std::regex_match(line, m, bitGlobal)) bitAddress[m[1]] = 0xFFFF;
+        if (startsWith(line, "S:G$") && line.find("({1}SB0$1:U),H,0,0") != std::string::npos) {
+            std::size_t at = 0;
+            bitAddress[cut(line, at, '$', '$')] = 0xFFFF;
+        }
     ASSERT_EQ(bitAddress.size(), set.size());
-    for (const auto& line : readLines((dir / "sdccbits.rst").string()))
-        if (std::regex_match(line, m, listed) && bitAddress.count(m[2])) bitAddress[m[2]] = std::stoul(m[1], nullptr, 16);
+    // The listing's "G$<name>$0_0$0==." lines, led by the value: the bit address.
+    for (const auto& line : readLines((dir / "sdccbits.rst").string())) {
+        std::stringstream words(line);
+        std::string value, number, label;
+        words >> value >> number >> label;
+        if (!startsWith(label, "G$") || label.size() < 4 || label.compare(label.size() - 3, 3, "==.") != 0) continue;
+        std::size_t at = 0;
+        const std::string name = cut(label, at, '$', '$');
+        if (bitAddress.count(name)) bitAddress[name] = static_cast<unsigned>(std::stoul(value, nullptr, 16));
+    }
     for (const auto& [name, address] : bitAddress) {
         ASSERT_LT(address, 0x80u) << name;
         ASSERT_FALSE(cdb.empty());
