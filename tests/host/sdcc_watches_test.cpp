@@ -161,7 +161,9 @@ std::string cut(const std::string& s, std::size_t& at, char from, char to) {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-unsigned hexAfterColon(const std::string& s) { return static_cast<unsigned>(std::stoul(s.substr(s.rfind(':') + 1), nullptr, 16)); }
+unsigned hexAfterColon(const std::string& s) {
+    return static_cast<unsigned>(std::stoul(s.substr(s.rfind(':') + 1), nullptr, 16));
+}
 
 CdbFacts readCdb(const std::vector<std::string>& cdb) {
     CdbFacts facts;
@@ -236,7 +238,9 @@ bool hasPlace(const CdbLocal& l) {
 // The symbol table leaves out a local of no registers ("Ignore symbol" of
 // the load) and keeps those on the stack apart, where a watch of a name
 // does not look: the watch finds no such symbol.
-bool notEntered(const CdbLocal& l) { return l.space == 'A' || l.space == 'B' || (l.space == 'R' && l.registers.empty()); }
+bool notEntered(const CdbLocal& l) {
+    return l.space == 'A' || l.space == 'B' || (l.space == 'R' && l.registers.empty());
+}
 
 // sdcclocals.c, compiled as it is and with --stack-auto, stopped at each
 // line marked "stop" (one in each function). For every local of every
@@ -284,8 +288,10 @@ TEST(SdccWatches, EveryLocalShowsItsValueInItsFunctionAndNoneOutside) {
                 if (!hasPlace(l)) {
                     // Entered without a place, or not found: either way it
                     // says why.
-                    if (notEntered(l)) EXPECT_EQ(AnsiUpperCase(text), AnsiUpperCase("Symbol " + l.name + " not found"));
-                    else EXPECT_TRUE(isNoAddressText(text)) << text;
+                    if (notEntered(l))
+                        EXPECT_EQ(AnsiUpperCase(text), AnsiUpperCase("Symbol " + l.name + " not found"));
+                    else
+                        EXPECT_TRUE(isNoAddressText(text)) << text;
                     showsNothing = true;
                 } else if (l.function == function) {
                     ASSERT_TRUE(computed.count(l.name)) << "no computed value for " << l.name;
