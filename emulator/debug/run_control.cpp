@@ -514,9 +514,12 @@ void TDebug::correctRegisterString() {
     }
 }
 
-void TDebug::takeRegisterString() {
+void TDebug::takeRegisterString(bool halted) {
     const int pcAt = sfr_.PcIndex();
     if (spaces_) spaces_->Space(SpaceKind::Sfr).SetSfrImage(std::string_view(registers_).substr(0, static_cast<std::size_t>(pcAt)));
+    // The program switches banks itself: after a halt the PC's bank is the
+    // one its bank port shows, not the one the driver put there last.
+    if (halted && banking_ && !bankRegisterFamily()) banking_->TakeCodeBankFromPort();
     const auto hi = static_cast<std::uint8_t>(registers_[static_cast<std::size_t>(pcAt)]);
     const auto lo = static_cast<std::uint8_t>(registers_[static_cast<std::size_t>(pcAt + 1)]);
     const auto offset = static_cast<std::uint16_t>(hi << 8 | lo);
@@ -548,7 +551,7 @@ int TDebug::readRegisters(bool check, bool statusOwed) {
     }
     registers_ = emulator_.Lesen(static_cast<std::size_t>(sfr_.RegisterStringLength()));
     correctRegisterString();
-    takeRegisterString();
+    takeRegisterString(true);
     return 0;
 }
 

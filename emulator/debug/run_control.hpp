@@ -160,7 +160,8 @@ private:
     void correctAtmelAduc(int family);
     std::optional<std::uint8_t> registerByte(std::uint8_t sfrAddress) const;
     void setRegisterByte(std::uint8_t sfrAddress, std::uint8_t value);
-    void takeRegisterString();
+    // `halted`: the string of a halt, after which the code bank is read back.
+    void takeRegisterString(bool halted = false);
     void lookUpLine();
     int readRegisters(bool check, bool statusOwed);
     static TBankAdresse stubAt();
