@@ -162,6 +162,14 @@ TEST(StepOverLines, HaltsAtTheLineTheProgramReachesNextForEveryLineEnding) {
     StepHost h;
     ASSERT_FALSE(h.object->Loader().Failed());
     h.boxes.clear();
+    // The select planes over the program: a step over borrows channel 12
+    // for its run only.
+    const auto planes = [&] {
+        std::vector<std::uint8_t> out;
+        for (std::uint16_t a = 0; a < 0x0300; ++a) out.push_back(h.board.select(6, a));
+        return out;
+    };
+    const std::vector<std::uint8_t> before = planes();
     std::set<std::string> endings;
     for (const Line& l : Program()) {
         SCOPED_TRACE(Format("line %d (%s)", l.number, l.ending));
@@ -186,6 +194,7 @@ TEST(StepOverLines, HaltsAtTheLineTheProgramReachesNextForEveryLineEnding) {
         EXPECT_EQ(h.cpuPc(), expected);
         EXPECT_EQ(h.pcVar & 0xFFFF, expected);
         EXPECT_FALSE(h.object->Debug()->TemporaryBreakpoint());
+        EXPECT_TRUE(planes() == before);
     }
     EXPECT_EQ(endings.size(), 11u);
     for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
