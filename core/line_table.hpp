@@ -98,6 +98,8 @@ public:
     std::string_view Name() const override { return "ZeilennummernTabelle"; }
     // The table reacts to no notification and publishes no settings.
     void Notify(std::uint8_t, const void*) override {}
+    // The symbols whose function records give the lines' functions their extent.
+    TSymboltabelle& Symbols() const { return symbols_; }
 
 private:
     void Sort(std::uint8_t order);

@@ -298,6 +298,25 @@ void TBanking::SetBank(int kind, const TBankAdresse& address) {
     WriteBank(kind, HardwareBankLimit() & physical.bank);
 }
 
+void TBanking::TakeCodeBankFromPort() {
+    if (mode_ == 0 || dallasBanking_ || portMask_ == 0) return;
+    auto lock = emulator_.LockLink();
+    std::uint8_t value = 0;
+    try {
+        value = xdataPortFlag_ ? port_->ReadXdataByte(xdataPort_) : port_->ReadSfr(sfrPort_);
+    } catch (const ETarvexAccessError&) {
+        // Not reachable while the emulator starts: the bank stays as set.
+        return;
+    }
+    const auto seen = static_cast<std::uint8_t>(value & portMask_);
+    for (int b = 0; b <= MaxBank(); ++b) {
+        if (portValues_[static_cast<std::size_t>(b)] != seen) continue;
+        if (b != codeBank_) emulator_.Log("BankLesen CodeBank: " + std::to_string(b));
+        codeBank_ = static_cast<std::uint8_t>(b);
+        return;
+    }
+}
+
 void TBanking::WriteBank(int kind, int bank) {
     const bool xdata = kind == KindXdata && varBanking_;
     if (kind != KindCode && kind != KindReset && kind != KindMonitor && kind != KindDirect &&

@@ -99,6 +99,10 @@ public:
 
     // ---- Bank selection
     void SetBank(int kind, const TBankAdresse& address);
+    // The target switches banks itself: the code bank becomes the one whose
+    // value its bank port shows now (unchanged when none matches or the port
+    // cannot be read yet).
+    void TakeCodeBankFromPort();
     void WriteBank(int kind, int bank);
     TBankAdresse PhysicalAddress(const TBankAdresse& address) const;
     // How many bytes from this offset on lie side by side in one hardware

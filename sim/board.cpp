@@ -156,6 +156,7 @@ Board::Board(platform::Clock& clock, BoardConfig config)
     if (config_.fpgaImageSize != 0) profile_.fpgaImageSize = config_.fpgaImageSize;
     log_.setCapacity(config_.logCapacity);
     run_.setWindowLine(config_.windowLine);
+    run_.setBankLines(config_.bankLines);
     fpga_.setQueryAnswer(config_.fpgaQueryAnswer);
     master_.map(0xF500, nullptr, [this](std::uint8_t v) { target_.setResetHeld(v != 0); });
     master_.mapWindow(0x7A00, target_.idataMemory());

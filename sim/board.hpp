@@ -76,6 +76,11 @@ struct BoardConfig {
     // qualifiers through the windows, as the driver's ranges put them.
     // Unset: at their own address in the executing hardware bank.
     std::optional<WindowLine> windowLine;
+    // The target's wiring of 64 KB code banks (banking modes 1-4): the SFR
+    // and bits that drive its bank lines A16-A18. With it the target runs
+    // in the bank the program puts there, switching at each write. Unset:
+    // in the hardware bank of master 0xF400 at "G" or "S".
+    std::optional<BankLines> bankLines;
 };
 
 class Board {

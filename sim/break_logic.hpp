@@ -37,6 +37,9 @@ public:
     // "G" and "S": the counters from the register block, nothing fired yet;
     // `codeBank` is the hardware bank the target executes from.
     void arm(std::size_t codeBank);
+    // The target put another bank on its bank lines: its fetches find their
+    // qualifiers there from now on; counters and fired channels stay.
+    void followBank(std::size_t codeBank) { codeBank_ = codeBank; }
     // The opcode fetch of the instruction about to run: true when the target
     // halts before it.
     bool opcodeHalts(std::uint16_t address, std::uint8_t opcode);

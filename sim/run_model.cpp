@@ -51,12 +51,37 @@ void RunModel::cycle(const BusCycle& cycle) {
     if (cycle.kind != BusCycleKind::Opcode && breaks_.cycleHalts(cycle, place)) haltPending_ = true;
 }
 
+std::optional<std::size_t> RunModel::bankOfLines() const {
+    if (!bankLines_ || windowLine_ || modeGroup_ == 0) return std::nullopt;
+    const std::uint8_t sfr = bankLines_->sfr;
+    const bool port = sfr >= Cpu8051::P0 && sfr <= 0xB0 && (sfr & 0x0F) == 0;
+    const std::uint8_t value = port ? portLine(static_cast<unsigned>((sfr - Cpu8051::P0) >> 4)) : target_.sfr(sfr);
+    // Group 1 (modes 1, 2) wires A16, group 2 (mode 3) A16-A17, group 3
+    // (mode 4) A16-A18; logical bank b lies in hardware bank 3 - b, or
+    // 7 - b with eight banks.
+    const unsigned lines = modeGroup_ == 0x08 ? 1 : modeGroup_ == 0x10 ? 2 : 3;
+    unsigned bank = 0;
+    for (unsigned i = 0; i < lines; ++i) bank |= ((value >> (bankLines_->bits[i] & 7)) & 1u) << i;
+    return lines == 3 ? 7 - bank : 3 - bank;
+}
+
+void RunModel::followBank() {
+    const auto bank = bankOfLines();
+    if (!bank || *bank == code_.bank) return;
+    code_.bank = *bank;
+    breaks_.followBank(*bank);
+    trace_.followBank(*bank);
+}
+
 void RunModel::start(std::uint8_t control) {
-    const std::size_t bank = control & 0x07;
+    modeGroup_ = static_cast<std::uint8_t>(control & 0x18);
     // Modes 5-7 put bank 0 in hardware bank 3, mode 8 (group 3) in 7.
     commonBank_ = (control & 0x18) == 0x18 ? 7 : 3;
-    code_.bank = bank;
     cpu_.setPc(monitor_.loadState());
+    // Wired bank lines decide (the target's SFRs are loaded now); the
+    // driver has put its bank on them.
+    const std::size_t bank = bankOfLines().value_or(control & 0x07);
+    code_.bank = bank;
     breaks_.arm(bank);
     trace_.arm(bank);
     haltPending_ = false;
@@ -120,6 +145,7 @@ std::optional<RunModel::Bytes> RunModel::runCycles(std::uint64_t cycles) { retur
 std::optional<RunModel::Bytes> RunModel::execute(std::uint64_t budget) {
     std::uint64_t done = 0;
     while (running_ && done < budget) {
+        followBank();
         const std::uint16_t pc = cpu_.pc();
         if (!first_ && !neverHalts_ && breaks_.opcodeHalts(pc, code_.code(pc))) return halt();
         first_ = false;

@@ -11,6 +11,7 @@
 // saved SFRs and the PC into their save cells; at "G" and "S" it takes them
 // back, so that what the driver wrote there while the target was stopped
 // takes effect.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,6 +27,14 @@ namespace tarvex::sim {
 struct WindowLine {
     unsigned port = 1;
     std::uint8_t bit = 3;
+};
+
+// The target's bank lines A16-A18 of 64 KB code banks (banking modes 1-4):
+// the SFR that drives them and the bit of it for each line. A port SFR
+// (P0-P3) drives them through its pins (latch AND pins).
+struct BankLines {
+    std::uint8_t sfr = 0x90;
+    std::array<std::uint8_t, 3> bits{0, 1, 2};
 };
 
 class EmulationMemory;
@@ -49,6 +58,9 @@ public:
     // With a window line the target has 32 KB code windows, and its data
     // cycles find their qualifiers through them (see dataPlace).
     void setWindowLine(std::optional<WindowLine> line) { windowLine_ = line; }
+    // With bank lines the target executes from the hardware bank its lines
+    // select, switching as the program writes them.
+    void setBankLines(std::optional<BankLines> lines) { bankLines_ = lines; }
 
     // "G": the target runs from the PC of the save cells in the hardware
     // bank of `control` (master 0xF400), owing cycles from `nowMs` on.
@@ -111,6 +123,11 @@ private:
     // bank's window, in the lower half of its hardware bank while the
     // window line is low.
     PlaneAddress dataPlace(std::uint16_t address) const;
+    // The hardware bank the bank lines select under the control byte's mode
+    // group; none without bank lines, without banking or with code windows.
+    std::optional<std::size_t> bankOfLines() const;
+    // Executes from the bank the lines select now (before each fetch).
+    void followBank();
     std::optional<Bytes> execute(std::uint64_t budget);
     // The halt: state into the save cells; the answer status + string.
     Bytes halt();
@@ -136,6 +153,8 @@ private:
     bool hardStopRefused_ = false;
     bool neverHalts_ = false;
     std::optional<WindowLine> windowLine_;
+    std::optional<BankLines> bankLines_;
+    std::uint8_t modeGroup_ = 0;  // bits 3-4 of the control byte at the start
     std::size_t commonBank_ = 0;  // bank 0's hardware bank under windows
 };
 

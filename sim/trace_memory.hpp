@@ -52,6 +52,8 @@ public:
     // "G" and "S": recording is re-armed with the mode byte of variable 24
     // when the trace was stopped; `codeBank` is the executing hardware bank.
     void arm(std::size_t codeBank);
+    // The target switched banks while it runs: the executing hardware bank.
+    void followBank(std::size_t codeBank) { codeBank_ = codeBank; }
     // One bus cycle of the instruction that began at the real-time counter's
     // present value; ports are P1 and P3 as the target drives them. True
     // when the counter wrapped with the overflow break on: the target halts

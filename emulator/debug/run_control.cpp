@@ -1,11 +1,15 @@
 #include "emulator/debug/run_control.hpp"
 
+#include <algorithm>
+
 #include "core/errors.hpp"
 #include "core/format.hpp"
 #include "core/line_table.hpp"
 #include "core/message_box.hpp"
 #include "core/messages.hpp"
+#include "core/opcode_table.hpp"
 #include "core/register_table.hpp"
+#include "core/symbol_table.hpp"
 #include "core/target_interfaces.hpp"
 #include "core/value_stream.hpp"
 #include "emulator/banking.hpp"
@@ -239,7 +243,9 @@ void TDebug::StepOverLine() {
     auto lock = emulator_.LockLink();
     refuseRun();
     const std::uint8_t op = opcodeAtPc();
-    if (op == OpRet || op == OpReti || !currentLine_) {
+    // The break on the function's other lines would never fire where the
+    // line's code goes elsewhere: the line step halts wherever it arrives.
+    if (op == OpRet || op == OpReti || !currentLine_ || lineLeavesItsFunction()) {
         LineStep();
         return;
     }
@@ -252,6 +258,42 @@ void TDebug::StepOverLine() {
         tempBreak_ = true;
     }
     go(OptJumpOver);
+}
+
+bool TDebug::lineLeavesItsFunction() {
+    if (currentLine_->functionId == 0 || lines_ == nullptr) return true;
+    const TSymbol* function = lines_->Symbols().FunctionRecord(currentLine_->moduleId, currentLine_->functionId);
+    if (function == nullptr) return true;
+    const std::uint16_t first = function->address.offset;
+    const auto last = static_cast<std::uint16_t>(function->size);
+    const TBankAdresse end = lines_->LineEndAddress(lines_->FindByAddress(pc_, 0));
+    if (end.offset < pc_.offset) return false;
+    // A line's code is a few instructions; one that claims more is read no
+    // further than this.
+    constexpr std::uint32_t MaxLineBytes = 1024;
+    const std::uint32_t count = std::min<std::uint32_t>(end.offset - pc_.offset + 1u, MaxLineBytes);
+    TBankAdresse at = pc_;
+    if (banking_ && at.banked && at.offset < banking_->BankedAreaStart()) at = UnbankedAdresse(at.offset);
+    const std::string code = spaces_ ? spaces_->Space(SpaceKind::Program).ReadBlock(at, count)
+                                     : emulator_.Download().ProgLesen(at, count);
+    const int maxBytes = banking_ ? banking_->MaxCountBefehlsBytes() : 3;
+    const auto outside = [&](std::uint32_t target) { return target < first || target > last; };
+    const auto byte = [&](std::size_t i) { return i < code.size() ? static_cast<std::uint8_t>(code[i]) : 0; };
+    for (std::size_t i = 0; i < code.size();) {
+        const std::uint8_t op = byte(i);
+        const std::uint32_t here = pc_.offset + static_cast<std::uint32_t>(i);
+        const int length = OpcodeLength(op, maxBytes);
+        const std::uint32_t next = here + static_cast<std::uint32_t>(length);
+        if (op == OpRet || op == OpReti || op == OpJmpIndirect) return true;
+        if (op == OpLjmp && length >= 3 && outside(static_cast<std::uint32_t>(byte(i + 1) << 8 | byte(i + 2))))
+            return true;
+        if ((op & 0x1F) == OpAjmp && outside((next & 0xF800u) | static_cast<std::uint32_t>((op >> 5) << 8) | byte(i + 1)))
+            return true;
+        if (op == OpSjmp && outside((next + static_cast<std::uint32_t>(static_cast<std::int8_t>(byte(i + 1)))) & 0xFFFFu))
+            return true;
+        i += static_cast<std::size_t>(std::max(length, 1));
+    }
+    return false;
 }
 
 void TDebug::StepOverCall() {
@@ -472,9 +514,12 @@ void TDebug::correctRegisterString() {
     }
 }
 
-void TDebug::takeRegisterString() {
+void TDebug::takeRegisterString(bool halted) {
     const int pcAt = sfr_.PcIndex();
     if (spaces_) spaces_->Space(SpaceKind::Sfr).SetSfrImage(std::string_view(registers_).substr(0, static_cast<std::size_t>(pcAt)));
+    // The program switches banks itself: after a halt the PC's bank is the
+    // one its bank port shows, not the one the driver put there last.
+    if (halted && banking_ && !bankRegisterFamily()) banking_->TakeCodeBankFromPort();
     const auto hi = static_cast<std::uint8_t>(registers_[static_cast<std::size_t>(pcAt)]);
     const auto lo = static_cast<std::uint8_t>(registers_[static_cast<std::size_t>(pcAt + 1)]);
     const auto offset = static_cast<std::uint16_t>(hi << 8 | lo);
@@ -506,7 +551,7 @@ int TDebug::readRegisters(bool check, bool statusOwed) {
     }
     registers_ = emulator_.Lesen(static_cast<std::size_t>(sfr_.RegisterStringLength()));
     correctRegisterString();
-    takeRegisterString();
+    takeRegisterString(true);
     return 0;
 }
 

@@ -68,7 +68,8 @@ public:
     // Bits of the interrupt option byte: the run modes that disable
     // interrupts while the target runs.
     static constexpr std::uint8_t OptGoUntil = 1, OptJumpOver = 2, OptSingleStep = 4, OptGo = 8;
-    static constexpr std::uint8_t OpRet = 0x22, OpReti = 0x32, OpLcall = 0x12;
+    static constexpr std::uint8_t OpRet = 0x22, OpReti = 0x32, OpLcall = 0x12, OpLjmp = 0x02, OpAjmp = 0x01,
+                                  OpSjmp = 0x80, OpJmpIndirect = 0x73;
     static constexpr std::uint32_t ResetTimeoutFamily15Ms = 15000;
 
     TDebug(TEmulator& emulator, TSfrConfig& sfr, TRegisterTabelle& registers, INotifier& notifier);
@@ -159,7 +160,8 @@ private:
     void correctAtmelAduc(int family);
     std::optional<std::uint8_t> registerByte(std::uint8_t sfrAddress) const;
     void setRegisterByte(std::uint8_t sfrAddress, std::uint8_t value);
-    void takeRegisterString();
+    // `halted`: the string of a halt, after which the code bank is read back.
+    void takeRegisterString(bool halted = false);
     void lookUpLine();
     int readRegisters(bool check, bool statusOwed);
     static TBankAdresse stubAt();
@@ -170,6 +172,10 @@ private:
     bool hardStopWanted() const;
     void traceBytesToBoard();
     std::uint8_t opcodeAtPc();
+    // Whether the code of the line at the PC may leave its function other
+    // than through a call: a return, a computed jump, a jump out of the
+    // function's extent, or no function (record) to hold a break at all.
+    bool lineLeavesItsFunction();
     void notify(std::uint8_t code);
     void setRunning(bool on);
     // The run ends in a fault of the link.

@@ -317,7 +317,10 @@ void TSelectTabelle::SetTemporaryBreak(const TBankAdresse& address, bool opcode)
                                 : nullptr;
         if (function != nullptr) {
             item.start = function->address;
-            item.end = withOffset(function->address, static_cast<std::uint16_t>(function->size));
+            // A function of the common area runs in whichever bank is
+            // selected: its break stands in every bank, as its line does.
+            if (line->address.allBanks) item.start = AllBanksAdresse(function->address.offset);
+            item.end = withOffset(item.start, static_cast<std::uint16_t>(function->size));
         } else {
             line = nullptr;
         }

@@ -6,6 +6,7 @@
 #include "core/ansi_case.hpp"
 #include "core/errors.hpp"
 #include "core/messages.hpp"
+#include "emulator/banking.hpp"
 
 namespace tarvex {
 
@@ -236,7 +237,14 @@ void TCdbLoader::addLine(const CdbLinkRecord& r) {
     if (m == nullptr) m = current_;
     if (m == nullptr) return;
     const TBankAdresse address = codeAddress(r.address);
-    lines_.AddLine(address, static_cast<std::int32_t>(r.line), asmLine ? AsmFileNumber : CFileNumber,
+    // A line of the common area is the same code in every bank: the PC
+    // finds it whichever bank the program has selected.
+    TBankAdresse entered = address;
+    if (const auto* banking = dynamic_cast<const TBanking*>(banking_); banking != nullptr && !address.banked) {
+        const TBankAdresse common = banking->NormalizeAddress(BankedAdresse(0, address.offset));
+        if (common.allBanks) entered = common;
+    }
+    lines_.AddLine(entered, static_cast<std::int32_t>(r.line), asmLine ? AsmFileNumber : CFileNumber,
                    functionAt(m->id, address), m->id);
     widen(*m, address, address);
 }

@@ -6,6 +6,7 @@
 #include "core/conversions.hpp"
 #include "core/errors.hpp"
 #include "core/messages.hpp"
+#include "emulator/banking.hpp"
 #include "emulator/memory_spaces.hpp"
 #include "host/load/loader.hpp"
 #include "platform/ui.hpp"
@@ -153,6 +154,12 @@ void LoadIntelHex(TVokWinLoader& l) {
         }
     }
     const TBankAdresse load = l.LoadAddress();
+    const TBanking* banking = l.Target().banking;
+    const bool program = &space == &l.Target().spaces.Space(SpaceKind::Program);
+    const auto commonCopies = [&](const TBankAdresse& at) {
+        return program && banking != nullptr && banking->bankingMode() >= 1 && banking->bankingMode() <= 4 &&
+               banking->NormalizeAddress(at).allBanks;
+    };
     // The offset comes from the first data record, not from the first line
     // (tools lead with an extended-address record).
     const std::uint16_t offset =
@@ -174,6 +181,9 @@ void LoadIntelHex(TVokWinLoader& l) {
                     const std::uint32_t linear = upper + r.address;
                     at = BankedAdresse(static_cast<std::uint8_t>(linear >> 16),
                                        static_cast<std::uint16_t>(linear / static_cast<std::uint32_t>(es) + offset));
+                    // With 64 KB banks every bank holds its own copy of the
+                    // common area: code the file puts there goes into each.
+                    if (linear < 0x10000 && commonCopies(at)) at = AllBanksAdresse(at.offset);
                 } else {
                     at.offset = static_cast<std::uint16_t>(r.address / es + offset);
                 }

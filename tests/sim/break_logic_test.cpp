@@ -2,6 +2,7 @@
 // 0x7BF0 and the break data image at 0xF200, driven through "G".
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "sim/board.hpp"
@@ -153,6 +154,53 @@ TEST(BreakLogic, DataCyclesFindTheirQualifiersThroughTheCodeWindows) {
         ASSERT_EQ(halt.size(), 15u);
         EXPECT_EQ(halt[1] << 8 | halt[2], 0x0006);
     }
+}
+
+// With the bank lines wired the target runs in the bank its program puts on
+// them: for every mode group, every logical bank and two wirings (a port
+// SFR, another SFR with scattered bits), a write of the bank's value makes
+// the next fetch come from that bank's hardware bank (3 - b, or 7 - b with
+// eight banks), and the line-step break finds the qualifier there.
+TEST(BreakLogic, TheTargetRunsInTheBankItsBankLinesSelect) {
+    struct Wiring {
+        std::uint8_t sfr;
+        std::array<std::uint8_t, 3> bits;
+    };
+    const Wiring wirings[] = {{0x90, {0, 1, 2}}, {0xB1, {2, 5, 7}}};
+    const struct {
+        std::uint8_t group;
+        unsigned banks;
+    } groups[] = {{0x08, 2}, {0x10, 4}, {0x18, 8}};
+    int cases = 0;
+    for (const Wiring& w : wirings)
+        for (const auto& g : groups)
+            for (unsigned b = 0; b < g.banks; ++b) {
+                SCOPED_TRACE(testing::Message() << "SFR " << int(w.sfr) << " group " << int(g.group) << " bank " << b);
+                const std::size_t hw = g.banks == 8 ? 7 - b : 3 - b;
+                std::uint8_t value = 0;
+                for (unsigned i = 0; i < 3; ++i)
+                    if ((b >> i) & 1) value = static_cast<std::uint8_t>(value | 1u << w.bits[i]);
+                platform::FakeClock clock;
+                BoardConfig config;
+                config.bankLines = BankLines{w.sfr, w.bits};
+                Board board(clock, config);
+                // Every bank: MOV sfr,#value; MOV A,#its own number; SJMP $.
+                for (std::size_t bank = 0; bank < 8; ++bank)
+                    board.setCode(bank, 0, {0x75, w.sfr, value, 0x74, static_cast<std::uint8_t>(bank), 0x80, 0xFE});
+                const Bytes block{7, 7, 7, 7, 6, 0, 0, 0, 0, 0, 0};
+                for (std::size_t i = 0; i < block.size(); ++i)
+                    board.setMaster(static_cast<std::uint16_t>(0x7BF0 + i), block[i]);
+                board.setSelect(hw, 0x0005, 0x80);
+                send(board, {'W', 'N', 0xF4, 0x00, static_cast<std::uint8_t>(g.group | 0x07), 'G'});
+                board.runCycles(100);
+                ASSERT_FALSE(board.targetRunning());
+                const Bytes halt = drain(board);
+                ASSERT_EQ(halt.size(), 15u);
+                EXPECT_EQ(halt[1] << 8 | halt[2], 0x0005);
+                board.withCpu([&](const Cpu8051& cpu) { EXPECT_EQ(cpu.sfr(0xE0), hw); });
+                ++cases;
+            }
+    EXPECT_EQ(cases, 28);
 }
 
 }  // namespace
