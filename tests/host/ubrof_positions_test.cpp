@@ -236,9 +236,12 @@ struct Space {
             rigs[n]->banking->SetBankedAreaEnd(RigAreaEnd);
         }
     }
-    TKommandoStruktur request(LoaderRig& r, const std::string& file, std::uint8_t format) const {
-        return r.request(file, memkind::Program, format, loadflag::ClearSymbols,
-                         banks ? AllBanksAdresse(0) : UnbankedAdresse(0));
+    TKommandoStruktur request(LoaderRig& r, const std::string& file, std::uint8_t format,
+                              bool symbolsOnly = false) const {
+        TKommandoStruktur q = r.request(file, symbolsOnly ? memkind::Symbol : memkind::Program, format,
+                                        loadflag::ClearSymbols, banks ? AllBanksAdresse(0) : UnbankedAdresse(0));
+        if (symbolsOnly) q.code = cmd::LoadSymbols;
+        return q;
     }
     bool banks;
     LoaderRig ubrof, hex;
@@ -252,7 +255,9 @@ bool declaresBanking(const Program& p) {
     return false;
 }
 
-void expectLandsAsModelled(const Program& program, Space& space, const std::string& what) {
+// A symbols-only load writes no code but enters the same lines, and refuses
+// the same files.
+void expectLandsAsModelled(const Program& program, Space& space, const std::string& what, bool symbolsOnly = false) {
     const Bytes file = ubrofOf(program);
     const Expected e = model(program);
     space.erase();
@@ -262,24 +267,28 @@ void expectLandsAsModelled(const Program& program, Space& space, const std::stri
     bool refused = false;
     std::string message;
     try {
-        r.run(space.request(r, r.file("p.r03", file), fileformat::Ubrof));
+        r.run(space.request(r, r.file("p.r03", file), fileformat::Ubrof, symbolsOnly));
     } catch (const EVokWinAddressError& x) {
         refused = true;
         message = x.message();
     }
     ASSERT_EQ(refused, e.refused) << what << ": " << message;
     const Planes& after = space.seen[0] = planes(r);
-    if (refused) {
+    if (refused || symbolsOnly) {
         EXPECT_EQ(firstDifference(after, erased), "none") << what;
+    }
+    if (refused) {
         EXPECT_EQ(r.lines.Count(), 0u) << what;
         return;
     }
-    // The same program as Intel HEX, loaded the same way.
-    LoaderRig& h = space.hex;
-    const std::string hex = hexOf(e, declaresBanking(program));
-    ASSERT_TRUE(h.run(space.request(h, h.file("p.hex", hex), fileformat::IntelHex))) << what << "\n" << hex;
-    space.seen[1] = planes(h);
-    EXPECT_EQ(firstDifference(after, space.seen[1]), "none") << what << "\n" << hex;
+    if (!symbolsOnly) {
+        // The same program as Intel HEX, loaded the same way.
+        LoaderRig& h = space.hex;
+        const std::string hex = hexOf(e, declaresBanking(program));
+        ASSERT_TRUE(h.run(space.request(h, h.file("p.hex", hex), fileformat::IntelHex))) << what << "\n" << hex;
+        space.seen[1] = planes(h);
+        EXPECT_EQ(firstDifference(after, space.seen[1]), "none") << what << "\n" << hex;
+    }
 
     ASSERT_EQ(r.lines.Count(), e.lines.size()) << what;
     for (std::size_t i = 0; i < e.lines.size(); ++i) {
@@ -342,6 +351,7 @@ TEST(UbrofPositions, NamedShapesLandWhereTheFilePutsThem) {
         WriteSeed("fuzz_ubrof_load", "positions" + std::to_string(i), ubrofOf(c.program));
         WriteSeed("fuzz_ubrof_reader", "positions" + std::to_string(i++), ubrofOf(c.program));
         expectLandsAsModelled(c.program, c.banks ? banked : unbanked, c.what);
+        expectLandsAsModelled(c.program, c.banks ? banked : unbanked, std::string(c.what) + ", symbols only", true);
     }
 }
 
