@@ -413,16 +413,22 @@ TEST(UbrofPositions, GeneratedProgramsLandAsTheirHexOrAreRefusedWhole) {
             for (std::uint32_t runs = 1 + pick(3); runs > 0; --runs) {
                 const std::uint32_t start = at();
                 m.push_back(pick(8) == 0 ? Op{Op::DataPosition, start, {}} : position(start));
+                std::uint32_t offset = start & 0xFFFF;
                 for (std::uint32_t records = 1 + pick(3); records > 0; --records) {
                     if (pick(3) == 0) m.push_back(line(++lineNumber));
-                    // Often just up to the end of the bank or of the common area.
+                    // Often just up to the end of the bank (where the run
+                    // then ends), or up to or across the common area's end.
                     std::size_t size = 1 + pick(24);
-                    const std::uint32_t toEnd = 0x10000 - (start & 0xFFFF), toArea = areaStart - (start & 0xFFFF);
-                    if (pick(4) == 0 && toEnd <= 255) size = toEnd;
-                    if (pick(6) == 0 && toArea >= 1 && toArea <= 255) size = toArea;
+                    const std::int64_t toEnd = 0x10000 - std::int64_t{offset}, toArea = areaStart - std::int64_t{offset};
+                    const bool toTop = pick(3) == 0 && toEnd >= 1 && toEnd <= 255;
+                    if (toTop) size = static_cast<std::size_t>(toEnd);
+                    if (!toTop && pick(5) == 0 && toArea >= 1 && toArea <= 240)
+                        size = static_cast<std::size_t>(toArea) + pick(9);
                     m.push_back(code(size, fill));
+                    offset += static_cast<std::uint32_t>(size);
                     fill = static_cast<std::uint8_t>(fill + 37);
                     if (fill == 0xFF) ++fill;  // erased memory reads 0xFF
+                    if (toTop && pick(4) != 0) break;
                 }
                 if (pick(3) == 0) m.push_back(line(++lineNumber));
             }
