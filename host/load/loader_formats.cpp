@@ -60,12 +60,16 @@ void LoadUbrof(TVokWinLoader& l) {
     l.SetWriteAfterCancel(true);
     TUbrofLoad load(l.Target().symbols, l.Target().lines, l.UbrofTables());
     load.SetRegisters(l.Target().registers);
-    if (!l.SymbolsOnly())
+    if (!l.SymbolsOnly()) {
         load.SetCodeSink([&l](const TBankAdresse& at, std::uint8_t byte) {
             const TBankAdresse placed = inLoadBank(l, at);
             l.Space().CheckRange(placed, 1);
             l.AppendCode(placed, &byte, 1);
         });
+        load.SetRangeCheck([&l](const TBankAdresse& at, std::uint32_t count) {
+            l.Space().CheckRange(inLoadBank(l, at), static_cast<std::int32_t>(count));
+        });
+    }
     const TBankAdresse& from = l.LoadAddress();
     load.SetCurrentBank(from.allBanks ? BankAll : from.bank);
     TBanking* banking = l.Target().banking;

@@ -94,6 +94,7 @@ void TUbrofLoad::prePass(const std::vector<std::uint8_t>& bytes) {
 bool TUbrofLoad::Load(const std::vector<std::uint8_t>& bytes, const std::string& fileName) {
     fileName_ = fileName;
     prePass(bytes);
+    survey(bytes);
     TUbrofReader reader(std::make_unique<platform::MemoryStream>(bytes));
     for (const auto& t : tables_.tagSizes) reader.AddTagSize(t);
     tagsSeen_ = reader.TagSizes().size();
@@ -167,13 +168,16 @@ void TUbrofLoad::touch(const TBankAdresse& address, std::uint16_t lastOffset) {
     moduleHasCode_ = true;
 }
 
+bool TUbrofLoad::Cursor::inCode() const { return kindOfSegment(segmentType) == sspProgram; }
+
+void TUbrofLoad::Cursor::position(std::uint8_t type, std::uint32_t value) {
+    segmentType = type;
+    if (inCode()) runStart = next = value;
+}
+
 void TUbrofLoad::codePosition(std::uint8_t segmentType, std::uint32_t value) {
-    segmentType_ = segmentType;
-    if (kindOfSegment(segmentType) != sspProgram) return;
-    placedBank(value);
-    code_ = placed(value);
-    runStart_ = code_.offset;
-    runNext_ = code_.offset;
+    code_.position(segmentType, value);
+    if (code_.inCode()) placedBank(value);
 }
 
 // Code and variables placed in a banked file name their bank: what follows
@@ -191,25 +195,110 @@ TBankAdresse TUbrofLoad::placed(std::uint32_t value) const {
     return BankedAdresse(static_cast<std::uint8_t>((value >> 16) & 0xFF), offset);
 }
 
-void TUbrofLoad::codeBytes(const std::string& bytes) {
-    if (kindOfSegment(segmentType_) != sspProgram || bytes.empty()) return;
-    // A run of code ends with its bank: the bytes past 0xFFFF would land on
-    // the bank's start, the reset vector. Refused before any byte of the
-    // record goes out, also when an earlier record of the run reached the end.
-    if (runNext_ + bytes.size() > 0x10000u) {
-        const auto count = static_cast<std::int32_t>(runNext_ + bytes.size() - runStart_);
-        if (code_.banked && !code_.allBanks) throw EVokWinAddressError(FmtLoadStr(65, code_.bank, runStart_, count));
-        throw EVokWinAddressError(FmtLoadStr(64, runStart_, count));
+// A run of code ends with its 64 KiB: an unbanked file has nothing above
+// 0xFFFF, and a banked one's next bank is no continuation of this one (its
+// start is the reset vector). Bits 24..31 name no bank at all.
+void TUbrofLoad::checkRun(const Cursor& at, std::uint32_t count) const {
+    const std::uint64_t last = std::uint64_t{at.next} + count - 1;
+    const bool fits = banking_ ? (at.runStart >> 24) == 0 && (last >> 16) == (at.runStart >> 16) : last <= 0xFFFF;
+    if (fits) return;
+    const auto total = static_cast<std::int32_t>(last + 1 - at.runStart);
+    if (banking_ && (at.runStart >> 24) == 0) {
+        const TBankAdresse start = placed(at.runStart);
+        if (!start.allBanks) throw EVokWinAddressError(FmtLoadStr(65, start.bank, start.offset, total));
+        throw EVokWinAddressError(FmtLoadStr(64, start.offset, total));
     }
-    runNext_ += static_cast<std::uint32_t>(bytes.size());
-    const std::uint16_t last = static_cast<std::uint16_t>(code_.offset + bytes.size() - 1);
-    touch(code_, last);
+    throw EVokWinAddressError(FmtLoadStr(64, at.runStart, total));
+}
+
+// A line stands where the next code byte would: after a run that filled its
+// 64 KiB there is no such place.
+void TUbrofLoad::checkLine(const Cursor& at) const {
+    const bool fits = banking_ ? (at.next >> 24) == 0 && (at.next >> 16) == (at.runStart >> 16) : at.next <= 0xFFFF;
+    if (!fits) throw EVokWinAddressError(FmtLoadStr(66, at.next));
+}
+
+// The whole file once before anything is converted: its banking decides
+// every position, wherever the file declares it, and a position without a
+// place refuses the file before a byte or a line of it is entered. A format
+// error ends the survey; the conversion meets it at the same record.
+void TUbrofLoad::survey(const std::vector<std::uint8_t>& bytes) {
+    TUbrofReader reader(std::make_unique<platform::MemoryStream>(bytes));
+    for (const auto& t : tables_.tagSizes) reader.AddTagSize(t);
+    // The code's shape in file order: a code position (segment type, value),
+    // a code record (its size) or a line.
+    struct Step {
+        enum class Kind : std::uint8_t { Position, Code, Line } kind;
+        std::uint8_t segmentType;
+        std::uint32_t value;
+    };
+    std::vector<Step> steps;
+    try {
+        while (!reader.Eof()) {
+            const auto rec = reader.NextRecord();
+            if (const auto* p = std::get_if<TUbrofCodePosition>(&rec->body)) {
+                steps.push_back({Step::Kind::Position, p->segmentType, p->value});
+            } else if (const auto* c = std::get_if<TUbrofCode>(&rec->body)) {
+                if (!c->bytes.empty())
+                    steps.push_back({Step::Kind::Code, 0, static_cast<std::uint32_t>(c->bytes.size())});
+            } else if (std::holds_alternative<TUbrofLine>(rec->body)) {
+                steps.push_back({Step::Kind::Line, 0, 0});
+            } else if (const auto* b = std::get_if<TUbrofBanking>(&rec->body)) {
+                if ((b->flags & 2) != 0) banking_ = true;
+            } else if (const auto* s = std::get_if<TUbrofSymbol>(&rec->body)) {
+                if (rec->tag == ubrof::SymbolValue) continue;
+                const std::string upper = AnsiUpperCase(s->variable.name);
+                const std::uint32_t value = s->variable.value;
+                if (upper == "?BANK_LOW") banking_ = true, areaStart_ = static_cast<std::uint16_t>(value & 0xFFFF);
+                if (upper == "?BANK_HIGH") {
+                    banking_ = true;
+                    areaEnd_ = static_cast<std::uint16_t>(value & 0xFFFF);
+                    if (areaEnd_ == 0) areaEnd_ = 0xFFFF;
+                }
+            }
+        }
+    } catch (const EUbrofRecord&) {
+    } catch (const EReadError&) {
+    }
+    Cursor at;
+    for (const Step& step : steps) {
+        switch (step.kind) {
+        case Step::Kind::Position: at.position(step.segmentType, step.value); break;
+        case Step::Kind::Line: checkLine(at); break;
+        case Step::Kind::Code:
+            if (!at.inCode()) break;
+            checkRun(at, step.value);
+            if (rangeCheck_) {
+                // In pieces of one placement: a run may pass from the common
+                // area into the banked one or back.
+                std::uint32_t from = at.next;
+                for (std::uint32_t i = 1; i <= step.value; ++i) {
+                    const std::uint32_t p = at.next + i;
+                    if (i < step.value && placed(p).allBanks == placed(from).allBanks) continue;
+                    rangeCheck_(placed(from), p - from);
+                    from = p;
+                }
+            }
+            at.next += step.value;
+            break;
+        }
+    }
+}
+
+void TUbrofLoad::codeBytes(const std::string& bytes) {
+    if (!code_.inCode() || bytes.empty()) return;
+    checkRun(code_, static_cast<std::uint32_t>(bytes.size()));
+    const std::uint32_t lastPosition = code_.next + static_cast<std::uint32_t>(bytes.size()) - 1;
+    const auto last = static_cast<std::uint16_t>(lastPosition & 0xFFFF);
+    touch(placed(code_.next), last);
+    // Each byte by its own position: a run that passes the banked area's
+    // start leaves the common area there.
     for (const char c : bytes) {
         if (sink_) {
-            sink_(code_, static_cast<std::uint8_t>(c));
+            sink_(placed(code_.next), static_cast<std::uint8_t>(c));
             ++codeBytes_;
         }
-        ++code_.offset;
+        ++code_.next;
     }
     if (bank_ == BankAll && last > highestCommon_) highestCommon_ = last;
 }
@@ -409,8 +498,10 @@ void TUbrofLoad::on(const TUbrofSourceFile& rec, std::uint8_t) {
 
 void TUbrofLoad::on(const TUbrofLine& rec, std::uint8_t) {
     // A line places the module as code does: a module with lines is entered.
-    touch(code_, code_.offset);
-    lines_.AddLineOnce(code_, static_cast<std::int32_t>(rec.line), sourceIndex_, function_, module_);
+    checkLine(code_);
+    const TBankAdresse at = placed(code_.next);
+    touch(at, at.offset);
+    lines_.AddLineOnce(at, static_cast<std::int32_t>(rec.line), sourceIndex_, function_, module_);
 }
 
 void TUbrofLoad::on(const TUbrofBlock& rec, std::uint8_t) {
@@ -426,17 +517,10 @@ void TUbrofLoad::on(const TUbrofBlockEnd&, std::uint8_t) {
 }
 
 void TUbrofLoad::on(const TUbrofSymbol& rec, std::uint8_t tag) {
-    // A symbol value (0xCE) places nothing.
+    // A symbol value (0xCE) places nothing. The bank limits among the
+    // symbols are in force from the file's start (the survey).
     if (tag == ubrof::SymbolValue) return;
-    const TUbrofVariable& v = rec.variable;
-    const std::string upper = AnsiUpperCase(v.name);
-    if (upper == "?BANK_LOW") banking_ = true, areaStart_ = static_cast<std::uint16_t>(v.value & 0xFFFF);
-    if (upper == "?BANK_HIGH") {
-        banking_ = true;
-        areaEnd_ = static_cast<std::uint16_t>(v.value & 0xFFFF);
-        if (areaEnd_ == 0) areaEnd_ = 0xFFFF;
-    }
-    locations(v.locations, variable(v));
+    locations(rec.variable.locations, variable(rec.variable));
 }
 
 void TUbrofLoad::on(const TUbrofTypeSize& rec, std::uint8_t) {
@@ -449,10 +533,6 @@ void TUbrofLoad::on(const TUbrofFunction& rec, std::uint8_t) {
 }
 
 void TUbrofLoad::on(const TUbrofCodePosition& rec, std::uint8_t) { codePosition(rec.segmentType, rec.value); }
-
-void TUbrofLoad::on(const TUbrofBanking& rec, std::uint8_t) {
-    if ((rec.flags & 2) != 0) banking_ = true;
-}
 
 void TUbrofLoad::on(const TUbrofIndexedSource& rec, std::uint8_t) {
     if (module_ != 0) symbols_.AddFileName(rec.name, module_, rec.index)->form = UbrofForm;

@@ -42,12 +42,16 @@ private:
 class TUbrofLoad {
 public:
     using CodeSink = std::function<void(const TBankAdresse& address, std::uint8_t byte)>;
+    // Asked for every piece of code before the conversion writes or enters
+    // anything: throws to refuse the file (the program space's range check).
+    using RangeCheck = std::function<void(const TBankAdresse& address, std::uint32_t count)>;
 
     TUbrofLoad(TSymboltabelle& symbols, TZeilennummertabelle& lines, TUbrofTables& tables)
         : symbols_(symbols), lines_(lines), tables_(tables) {}
 
     // Without a sink the load enters symbols, lines and ranges only.
     void SetCodeSink(CodeSink sink) { sink_ = std::move(sink); }
+    void SetRangeCheck(RangeCheck check) { rangeCheck_ = std::move(check); }
     void SetRegisters(const TRegisterTabelle* registers) { registers_ = registers; }
     // The bank the load starts in (0xFE: every bank, for an all-banks load
     // address).
@@ -57,7 +61,10 @@ public:
     void SetCancel(std::function<bool()> cancel) { cancel_ = std::move(cancel); }
 
     // Converts the whole file; false when cancelled. `fileName` names the
-    // file in the format error.
+    // file in the format error. The file's banking (0x53, ?BANK_LOW,
+    // ?BANK_HIGH, wherever they stand) places every position; code or a line
+    // that has no place under it refuses the file with EVokWinAddressError
+    // before any byte or table entry is made.
     bool Load(const std::vector<std::uint8_t>& bytes, const std::string& fileName);
 
     std::uint32_t CodeBytes() const { return codeBytes_; }
@@ -78,6 +85,14 @@ private:
         std::uint32_t size = 0;
         std::uint8_t offsetLow = 0, offsetHigh = 0;
     };
+    // Where code goes, in the file's own 32-bit positions: the start of the
+    // current run (since the last code position) and the next byte's place.
+    struct Cursor {
+        std::uint8_t segmentType = 0;
+        std::uint32_t runStart = 0, next = 0;
+        bool inCode() const;
+        void position(std::uint8_t segmentType, std::uint32_t value);
+    };
     struct PendingStruct {
         TSymbol* symbol = nullptr;
         std::uint8_t kind = 0;
@@ -85,6 +100,9 @@ private:
     };
 
     void prePass(const std::vector<std::uint8_t>& bytes);
+    void survey(const std::vector<std::uint8_t>& bytes);
+    void checkRun(const Cursor& at, std::uint32_t count) const;
+    void checkLine(const Cursor& at) const;
     void convert(const TUbrofRecord& rec);
     void openModule(const std::string& name);
     void closeModule();
@@ -112,7 +130,6 @@ private:
     void on(const TUbrofTypeSize& rec, std::uint8_t tag);
     void on(const TUbrofFunction& rec, std::uint8_t tag);
     void on(const TUbrofCodePosition& rec, std::uint8_t tag);
-    void on(const TUbrofBanking& rec, std::uint8_t tag);
     void on(const TUbrofIndexedSource& rec, std::uint8_t tag);
     void on(const TUbrofSourceIndex& rec, std::uint8_t tag);
     template <class Unused>
@@ -127,15 +144,11 @@ private:
     TUbrofTables& tables_;
     const TRegisterTabelle* registers_ = nullptr;
     CodeSink sink_;
+    RangeCheck rangeCheck_;
     std::function<bool()> cancel_;
     std::string fileName_;
 
-    std::uint8_t segmentType_ = 0;
-    TBankAdresse code_ = UnbankedAdresse(0);
-    // The run of code bytes since the last code position: where it began
-    // and where the next byte goes, counted past 0xFFFF.
-    std::uint16_t runStart_ = 0;
-    std::uint32_t runNext_ = 0;
+    Cursor code_;
     std::uint8_t bank_ = 0;
     bool banking_ = false;
     std::uint16_t areaStart_ = 0x8000, areaEnd_ = 0xFFFF;

@@ -205,9 +205,9 @@ TEST(UbrofLoad, BankLimitsAndBankedCode) {
     EXPECT_EQ(r.code, code);
 }
 
-// Code that would run past 0xFFFF is refused before any byte of its record
-// reaches the sink, and a record that continues a run which reached the end
-// is refused too; a run that ends at 0xFFFF is whole.
+// Code that would run past 0xFFFF refuses the file before any byte of it
+// reaches the sink, also when an earlier record of the run fitted; a run
+// that ends at 0xFFFF is whole.
 TEST(UbrofLoad, CodePastTheEndOfTheBankIsRefusedBeforeItsFirstByte) {
     const auto file = [](std::initializer_list<std::uint8_t> sizes) {
         UbrofBytes f = hdr();
@@ -225,7 +225,7 @@ TEST(UbrofLoad, CodePastTheEndOfTheBankIsRefusedBeforeItsFirstByte) {
         const char* error;  // empty: loaded
     } cases[] = {
         {"u7", file({16}), 0, "Address FFF8 + 16 out of address range"},
-        {"u8", file({8, 1}), 8, "Address FFF8 + 9 out of address range"},
+        {"u8", file({8, 1}), 0, "Address FFF8 + 9 out of address range"},
         {"u9", file({4, 4}), 8, ""},
     };
     for (const auto& c : cases) {
