@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -179,6 +180,62 @@ TEST(SessionSteps, LineStepsRunToTheNextLineInOneGo) {
         EXPECT_FALSE(h.object->Debug()->TemporaryBreakpoint());
     }
     for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
+}
+
+// A load through the driver's menu is a history entry only where the
+// program was loaded: a CDB without its code (SDCC) and a HiTech object
+// without its ".hex" fail, and the history does not gain them; their
+// neighbours with the code beside them are entries.
+TEST(SessionLoad, OnlyALoadedProgramEntersTheHistory) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        TCompiler compiler;
+        const char* object;
+        const char* codeSource;  // copied beside the object as `codeName`, or none
+        const char* codeName;
+    } cases[] = {
+        {"CDB with its code", TCompiler::C51_SDCC, "types.cdb", "types.hex", "x.ihx"},
+        {"CDB without its code", TCompiler::C51_SDCC, "types.cdb", nullptr, nullptr},
+        {"HiTech object with its code", TCompiler::C51_HiTech, "ports.omf", "ports.hex", "x.hex"},
+        {"HiTech object without its code", TCompiler::C51_HiTech, "ports.omf", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::SimHost h;
+        h.open(h.environment());
+        ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
+        h.object->Options().SetHochsprachenTyp(c.compiler);
+        const fs::path dir = h.root.path() / "project";
+        fs::create_directory(dir);
+        const fs::path build = test::sourceDir() / "examples" / "build";
+        const fs::path object = dir / (std::string("x") + fs::path(c.object).extension().string());
+        if (c.compiler == TCompiler::C51_HiTech) {
+            // A HiTech object file holds no code of its own.
+            std::vector<std::uint8_t> omf = test::readBytes((build / c.object).string());
+            std::vector<std::uint8_t> kept;
+            for (std::size_t i = 0; i + 3 <= omf.size();) {
+                const std::size_t n = 3 + static_cast<std::size_t>(omf[i + 1] | omf[i + 2] << 8);
+                if (omf[i] != 0x06) kept.insert(kept.end(), omf.begin() + static_cast<std::ptrdiff_t>(i),
+                                                omf.begin() + static_cast<std::ptrdiff_t>(std::min(i + n, omf.size())));
+                i += n;
+            }
+            test::writeBytes(object.string(), kept);
+        } else {
+            fs::copy_file(build / c.object, object);
+        }
+        if (c.codeSource) fs::copy_file(build / c.codeSource, dir / c.codeName);
+        const auto before = h.history();
+        auto load = std::make_unique<TVokWinKommando>(cmd::Load);
+        load->memoryKind = memkind::Program;
+        load->fileFormat = fileformat::Object;
+        load->options = loadflag::ClearSymbols;
+        load->text1 = object.string();
+        const bool loaded = c.codeSource != nullptr;
+        EXPECT_EQ(h.object->RunMenuCommand(std::move(load)), loaded);
+        EXPECT_EQ(h.historyGained(before, "x."), loaded);
+        EXPECT_EQ(h.history().size(), before.size() + (loaded ? 1 : 0));
+    }
 }
 
 }  // namespace
