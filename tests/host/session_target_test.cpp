@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/format.hpp"
 #include "emulator/debug/run_control.hpp"
 #include "emulator/debug/select_table.hpp"
 #include "emulator/emulator.hpp"
@@ -180,6 +182,63 @@ TEST(SessionSteps, LineStepsRunToTheNextLineInOneGo) {
         EXPECT_FALSE(h.object->Debug()->TemporaryBreakpoint());
     }
     for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
+}
+
+// A whole-register block whose PC the program space refuses (a bank of an
+// unbanked memory) is refused whole, as a PC write alone is: the answer
+// says so and no register of the target changes. A PC it takes writes every
+// register. Read back from the simulated CPU.
+TEST(SessionRegisters, ABlockWithARefusedPcChangesNoRegister) {
+    test::SimHost p;
+    p.open(p.environment());
+    ASSERT_EQ(p.object->AG_Init(0x100, 0), 0u);
+    // The registers as the target holds them: the caches dropped, the block
+    // read again; the register banks as the board's internal memory holds
+    // them.
+    const auto targetState = [&] {
+        p.object->SendVokWinMessage(12, nullptr);
+        std::uint8_t block[26] = {};
+        EXPECT_EQ(p.object->AG_AllReg(1, block), 0u);
+        std::vector<std::uint8_t> state(block + 16, block + 26);
+        for (std::uint8_t a = 0; a < 0x20; ++a) state.push_back(p.board.internal(a));
+        return state;
+    };
+    const struct {
+        std::uint32_t pc;
+        bool taken;
+    } cases[] = {
+        {0xFF000200, true}, {0xFF050200, false}, {0xFF010000, false}, {0xFF7F1234, false}, {0xFF001234, true},
+    };
+    std::uint8_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Format("PC %.8X", c.pc));
+        // Values no earlier case wrote.
+        n = static_cast<std::uint8_t>(n + 0x11);
+        std::uint32_t single = c.pc;
+        p.boxes.clear();
+        EXPECT_EQ(p.object->AG_RegAcc(2, TAgdiObject::RegPc, &single), c.taken ? 0u : 1u);
+        std::uint8_t block[26] = {};
+        ASSERT_EQ(p.object->AG_AllReg(1, block), 0u);
+        const std::vector<std::uint8_t> before = targetState();
+        for (int i = 0; i < 8; ++i) block[i] = static_cast<std::uint8_t>(n + i);
+        for (int i = 0; i < 4; ++i) block[16 + i] = static_cast<std::uint8_t>(c.pc >> (8 * i));
+        // SP, PSW (register bank 0), B, A, DPL, DPH.
+        const std::uint8_t sfrs[] = {static_cast<std::uint8_t>(0x40 + n), 0x00, static_cast<std::uint8_t>(n + 1),
+                                     static_cast<std::uint8_t>(n + 2), static_cast<std::uint8_t>(n + 3),
+                                     static_cast<std::uint8_t>(n + 4)};
+        std::memcpy(block + 20, sfrs, sizeof sfrs);
+        p.boxes.clear();
+        EXPECT_EQ(p.object->AG_AllReg(2, block), c.taken ? 0u : 1u);
+        const std::vector<std::uint8_t> after = targetState();
+        if (!c.taken) {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(p.boxes.shown().size(), 1u);
+            continue;
+        }
+        std::vector<std::uint8_t> expected(block + 16, block + 26);
+        for (std::uint8_t a = 0; a < 0x20; ++a) expected.push_back(a < 8 ? static_cast<std::uint8_t>(n + a) : before[10 + a]);
+        EXPECT_EQ(after, expected);
+    }
 }
 
 // A load through the driver's menu is a history entry only where the
