@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <list>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
