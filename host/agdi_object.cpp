@@ -457,7 +457,12 @@ std::uint32_t TAgdiObject::startup() {
         // The breakpoints and trace settings are the project's: what the
         // last session left must not reach this one's board.
         if (c_.select) c_.select->ResetForNewSession();
+        // The IDE sets its breakpoints again, in every bank; and a project
+        // whose program file is gone debugs no program, not the last one.
+        attributes_.ClearBreakBits();
         defaultAttributes();
+        if (c_.symbols) c_.symbols->Clear();
+        if (c_.lines) c_.lines->Clear();
         optionDefaults();
         c_.emulator->LoadFromRegistry();
         // A file that cannot be read was shown in its own box already.

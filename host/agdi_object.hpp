@@ -301,6 +301,8 @@ private:
     // Refused with a box (the PC stays) when the address lies outside the
     // program space.
     bool writePc(std::uint32_t value);
+    // Whether the program space takes the PC (a box says why not).
+    bool pcAcceptable(std::uint32_t value);
     std::uint32_t timeValue();
 
     // Breakpoints.

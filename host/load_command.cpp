@@ -38,10 +38,14 @@ bool ExecuteLoadCommand(TVokWinLoader& loader, INotifier& notifier, const TKomma
     // in its form; UBROF too, so that "LoadSystem" converts it alike.
     loader.Load(r);
     if (loader.Refused()) return false;
-    // A cancelled load may have written part of the file: the windows are
-    // told, but the command failed.
+    // A failed load is no loaded program: the command failed. The windows
+    // hear of it only where part of the file was written (a cancelled load,
+    // a file damaged after its first bytes), not where nothing of it landed
+    // (a CDB without its code, a HiTech object without its ".hex").
+    const bool failed = loader.Failed() || loader.WasCancelled();
+    if (failed && !loader.WasCancelled() && loader.CodeBytes() == 0) return false;
     if (const std::uint8_t code = LoadNotification(r.memoryKind, r.fileFormat)) notifier.send(code, nullptr);
-    return !loader.WasCancelled();
+    return !failed;
 }
 
 }  // namespace tarvex

@@ -29,6 +29,10 @@ std::string cutToCharacters(const std::string& text, std::size_t count) {
     return text;
 }
 
+// Bit 23 is the driver's own mark of a banked-area address in the IDE's PC
+// variable, which the IDE writes back as it is: no part of the bank.
+std::uint32_t pcHostForm(std::uint32_t value) { return 0xFF000000u | (value & 0x7FFFFF); }
+
 constexpr std::uint8_t SfrAcc = 0xE0, SfrB = 0xF0, SfrPsw = 0xD0, SfrSp = 0x81, SfrDpl = 0x82, SfrDph = 0x83;
 
 }  // namespace
@@ -273,10 +277,18 @@ TBankAdresse TAgdiObject::programAdresse(std::uint32_t hostAddress) const {
     return max.banked ? BankedAdresse(static_cast<std::uint8_t>(hostAddress >> 16), offset) : UnbankedAdresse(offset);
 }
 
+bool TAgdiObject::pcAcceptable(std::uint32_t value) {
+    try {
+        checkedAdresse(c_.spaces->Space(SpaceKind::Program), pcHostForm(value));
+    } catch (const EVokWinAddressError& e) {
+        ErrorBox(e.message(), platform::mb::IconError);
+        return false;
+    }
+    return true;
+}
+
 bool TAgdiObject::writePc(std::uint32_t value) {
-    // Bit 23 is the driver's own mark of a banked-area address in the IDE's
-    // PC variable, which the IDE writes back as it is: no part of the bank.
-    const std::uint32_t hostForm = 0xFF000000u | (value & 0x7FFFFF);
+    const std::uint32_t hostForm = pcHostForm(value);
     TBankAdresse at;
     try {
         at = checkedAdresse(c_.spaces->Space(SpaceKind::Program), hostForm);
@@ -409,10 +421,20 @@ std::uint32_t TAgdiObject::AG_AllReg(std::uint16_t code, std::uint8_t* block) {
             block[25] = sfr(SfrDph);
             result = 0;
         } else if (code == 2) {
-            c_.spaces->Space(SpaceKind::IntData).WriteRegisterBank(std::string(reinterpret_cast<char*>(block), 8));
             const std::uint32_t pc = static_cast<std::uint32_t>(block[16]) | block[17] << 8 | block[18] << 16 |
                                      static_cast<std::uint32_t>(block[19]) << 24;
-            writeRegister(RegPc, pc);
+            // The block is one request: a PC the program space refuses
+            // refuses it whole, as a PC write alone is refused, before any
+            // register has changed.
+            if (!pcAcceptable(pc)) {
+                result = 1;
+                return;
+            }
+            c_.spaces->Space(SpaceKind::IntData).WriteRegisterBank(std::string(reinterpret_cast<char*>(block), 8));
+            if (!writePc(pc)) {
+                result = 1;
+                return;
+            }
             const std::uint8_t order[] = {SfrSp, SfrPsw, SfrB, SfrAcc, SfrDpl, SfrDph};
             for (int i = 0; i < 6; ++i) writeSfr(order[i], block[20 + i]);
             result = 0;

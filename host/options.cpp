@@ -539,6 +539,10 @@ std::vector<std::string> TVokWinOptionen::ListWatchdogCommands(const WatchdogCom
 
 void TVokWinOptionen::WriteProperties(ValueWriter& w) const {
     WriteAutoSave();
+    WriteValues(w);
+}
+
+void TVokWinOptionen::WriteValues(ValueWriter& w) const {
     w.WriteInteger(static_cast<int>(pod_));
     w.WriteString(targetName_);
     w.WriteBoolean(watchdogSupport_);

@@ -290,6 +290,8 @@ public:
     // The options' section of the project option file; reading takes the
     // registry's "AutoSave" first and writing puts it there first.
     void WriteProperties(ValueWriter& writer) const override;
+    // The section's values alone, without the registry's copy of the flags.
+    void WriteValues(ValueWriter& writer) const;
     void ReadProperties(ValueReader& reader, std::int32_t version) override;
     void SetDefaults() override;
     void SetTargetName(const std::string& name) override { applyTarget(name, true); }

@@ -32,9 +32,16 @@ void writeFile(const std::string& name, const platform::MemoryStream& m) {
 }  // namespace
 
 TProjectFiles::TProjectFiles(ProjectComponents components) : c_(std::move(components)) {
-    TComponent* const sections[] = {c_.options, c_.symbols, c_.runControl, c_.emulator, c_.banking};
-    for (TComponent* section : sections)
-        if (section) optionSections_.Add(*section);
+    for (TComponent* section : sections()) optionSections_.Add(*section);
+}
+
+std::vector<TComponent*> TProjectFiles::sections() const {
+    std::vector<TComponent*> out;
+    for (TComponent* section : {static_cast<TComponent*>(c_.options), static_cast<TComponent*>(c_.symbols),
+                                c_.runControl, static_cast<TComponent*>(c_.emulator),
+                                static_cast<TComponent*>(c_.banking)})
+        if (section) out.push_back(section);
+    return out;
 }
 
 void TProjectFiles::SetProjectDefaults() {
@@ -99,7 +106,30 @@ bool TProjectFiles::LoadProjectOptions() {
             const bool was = options.Updating();
             ~Updating() { options.SetUpdating(was); }
         } updating{*c_.options};
-        optionSections_.ReadProperties(r, optionSections_.Names(), version);
+        // Each section applies itself once read: a file that breaks off in
+        // a later section must not leave the earlier ones' values in force
+        // (the defaults that follow do not cover every value), so every
+        // section goes back to what it held before.
+        platform::MemoryStream before;
+        {
+            ValueWriter w(before);
+            for (const TComponent* section : sections())
+                if (section == c_.options)
+                    c_.options->WriteValues(w);
+                else
+                    section->WriteProperties(w);
+        }
+        try {
+            optionSections_.ReadProperties(r, optionSections_.Names(), version);
+        } catch (const std::exception&) {
+            before.seek(0);
+            ValueReader back(before);
+            try {
+                for (TComponent* section : sections()) section->ReadProperties(back, OptionVersion);
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
     } catch (const std::exception&) {
         refuse(FileLoadState::Failed, loadError);
         return false;

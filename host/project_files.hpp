@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/component.hpp"
 
@@ -96,6 +97,8 @@ public:
 
 private:
     bool saveBits() const;
+    // The option file's sections that exist, in the file's order.
+    std::vector<TComponent*> sections() const;
     [[noreturn]] void selectRefused(std::string message);
 
     ProjectComponents c_;

@@ -112,6 +112,7 @@ void TSelectTabelle::ResetForNewSession() {
     // Nothing is sent: the start that follows rebuilds the qualifier memory
     // from these lists and writes every image.
     temporary_ = TemporaryBreak{};
+    hostBreaks_.clear();
     for (auto& l : lists_) {
         l->Clear();
         l->SetChanged(false);
@@ -348,6 +349,11 @@ bool TSelectTabelle::applyClear(TSelectList& target, const TSelectItem& request,
     }
     if (target.FindOverlap(range.start, range.end) < 0) return false;
     if (transmit) TransmitSelectItem(range, kind, false, progress);
+    cutItems(target, range);
+    return true;
+}
+
+void TSelectTabelle::cutItems(TSelectList& target, const TSelectItem& range) {
     const std::uint32_t cs = SelectKey(range.start), ce = SelectKey(range.end);
     const std::string beforeName = range.named ? cutName(range.name1, "-1") : std::string();
     const std::string afterName =
@@ -382,7 +388,6 @@ bool TSelectTabelle::applyClear(TSelectList& target, const TSelectItem& request,
         }
     }
     target.SetChanged(true);
-    return true;
 }
 
 void TSelectTabelle::listChanged(int kind) {
@@ -446,20 +451,27 @@ bool TSelectTabelle::SetItemText(int kind, std::string_view text) {
 
 void TSelectTabelle::AddAddress(const TBankAdresse& address, bool set) {
     const TBankAdresse a = banking_.NormalizeAddress(address);
-    int kind = select_kind::Break1;
-    switch (BreakChannelAt(a)) {
-        case 1: kind = select_kind::Break1; break;
-        case 2: kind = select_kind::Break2; break;
-        default:
-            kind = breakMode_ == bmBreak2 || breakMode_ == bmBreak2nachBreak1 ? select_kind::Break2 : select_kind::Break1;
+    const std::uint32_t key = SelectKey(a);
+    const auto own = hostBreaks_.find(key);
+    if (!set) {
+        // Only what the IDE put there leaves: a range of the dialog's keeps
+        // every address it holds.
+        if (own == hostBreaks_.end()) return;
+        const int kind = own->second.kind;
+        hostBreaks_.erase(own);
+        if (!codeMode(kind)) return;
+        ClearRange(BankAdresseToStr(a, &banking_), kind);
+        return;
     }
+    const int kind =
+        breakMode_ == bmBreak2 || breakMode_ == bmBreak2nachBreak1 ? select_kind::Break2 : select_kind::Break1;
+    if (own != hostBreaks_.end() && GetList(own->second.kind).FindContaining(a, false) >= 0) return;
+    // A channel that already breaks there needs nothing more: the target
+    // halts at the address, which is what the IDE asked for.
+    if (BreakChannelAt(a) != 0 || (codeMode(kind) && GetList(kind).FindContaining(a, false) >= 0)) return;
     if (!codeMode(kind)) accessDenied();
-    const std::string text = BankAdresseToStr(a, &banking_);
-    if (set) {
-        SetRange(text, kind);
-    } else {
-        ClearRange(text, kind);
-    }
+    SetRange(BankAdresseToStr(a, &banking_), kind);
+    hostBreaks_[key] = HostBreak{a, kind};
 }
 
 int TSelectTabelle::BreakChannelAt(const TBankAdresse& address) const {

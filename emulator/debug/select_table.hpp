@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -153,10 +154,14 @@ public:
     // changed.
     bool SetItemText(int kind, std::string_view text);
     void DeleteItem(int kind, std::int32_t index);
-    // One code address as a break on the channel that holds it (else kind
-    // 12 in bmBreak2 and bmBreak2nachBreak1, kind 10 otherwise). The IDE's
-    // breakpoint modes map onto `set`: 1 (set) is true, 2 (disable) and 3
-    // (kill) are both false.
+    // One code address of the IDE's as a break (kind 12 in bmBreak2 and
+    // bmBreak2nachBreak1, kind 10 otherwise). The IDE's breakpoint modes
+    // map onto `set`: 1 (set) is true, 2 (disable) and 3 (kill) are both
+    // false. An address a channel already breaks at is left as it is (the
+    // target halts there already); a clear takes away only what a set of
+    // the IDE's put there. The IDE keeps its breakpoints itself and sets
+    // them again every session: the select file's section leaves them out
+    // and a section read keeps them.
     void AddAddress(const TBankAdresse& address, bool set);
 
     // ---- Modes, counters, triggers
@@ -317,6 +322,8 @@ private:
     // SetItemText.
     void applySet(TSelectList& target, std::unique_ptr<TSelectItem> item, bool transmit, bool progress);
     bool applyClear(TSelectList& target, const TSelectItem& item, bool transmit, bool progress);
+    // The list's items without the range (no transmission).
+    static void cutItems(TSelectList& target, const TSelectItem& range);
     void listChanged(int kind);
     void computeCounterRegisters();
     // The item's text converted again; a range that moved leaves its place
@@ -394,6 +401,13 @@ private:
     bool live_ = true;
     std::string trennung_ = " - ";
     bool linesPending_ = false;
+    // The addresses AddAddress put into a break list, with the list's
+    // kind, keyed by SelectKey.
+    struct HostBreak {
+        TBankAdresse at;
+        int kind = 0;
+    };
+    std::map<std::uint32_t, HostBreak> hostBreaks_;
     struct TemporaryBreak {
         bool active = false;
         TBreakMode breakMode = bmBreak1;

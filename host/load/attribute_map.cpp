@@ -67,6 +67,12 @@ std::vector<std::size_t> TAttributeMap::Pages() const {
     return out;
 }
 
+void TAttributeMap::ClearBreakBits() {
+    for (auto& p : pages_)
+        if (p)
+            for (std::uint32_t i = 0; i < PageCells; ++i) p[i] &= ~BreakBits;
+}
+
 void TAttributeMap::Clear() {
     for (auto& p : pages_) p.reset();
 }

@@ -40,6 +40,8 @@ public:
     bool PageExists(std::size_t page) const { return page < PageCount && pages_[page] != nullptr; }
     // The pages that exist, in order.
     std::vector<std::size_t> Pages() const;
+    // The breakpoint bits of every cell of every page; the access bits stay.
+    void ClearBreakBits();
     void Clear();
 
 private:

@@ -72,7 +72,8 @@ TEST(LoaderFormats, CdbLoadsWithTheCodeOfItsHexFile) {
 }
 
 // ".ihx" first, then ".hex"; without either the load fails with a counted
-// error and ends normally, and a symbols-only load never looks.
+// error and ends normally (the command answers failure), and a symbols-only
+// load never looks.
 TEST(LoaderFormats, CdbCodeFileIhxHexOrNone) {
     const struct {
         const char* codeFile;  // copy of types.hex under this name, or none
@@ -85,7 +86,10 @@ TEST(LoaderFormats, CdbCodeFileIhxHexOrNone) {
         fs::copy_file(r.example("types.cdb"), dir / "types.cdb");
         if (c.codeFile) fs::copy_file(r.example("types.hex"), dir / c.codeFile);
         const std::string cdb = (dir / "types.cdb").string();
-        EXPECT_TRUE(r.run(r.request(cdb, memkind::Program, fileformat::Cdb, loadflag::ClearSymbols)));
+        // Symbols without their code are no loaded program: the command
+        // failed and no window hears of one.
+        EXPECT_EQ(r.run(r.request(cdb, memkind::Program, fileformat::Cdb, loadflag::ClearSymbols)), c.loads);
+        EXPECT_EQ(r.sent(), c.loads ? std::vector<std::uint8_t>{8} : std::vector<std::uint8_t>{});
         EXPECT_FALSE(r.loader->Loading());
         EXPECT_EQ(r.loader->Failed(), !c.loads) << (c.codeFile ? c.codeFile : "none");
         if (c.loads) {

@@ -65,7 +65,9 @@ TEST(LoaderObject, OmfIntoProgramAndAsSymbols) {
 
 TEST(LoaderObject, SrecordOmfAndTheLongContentRecord) {
     LoaderRig r;
-    ASSERT_TRUE(r.run(r.request(r.example("portrw.omf"), memkind::Program, fileformat::Omf51)));
+    // Without its module end record the load failed, after the code landed.
+    EXPECT_FALSE(r.run(r.request(r.example("portrw.omf"), memkind::Program, fileformat::Omf51)));
+    EXPECT_EQ(r.sent(), (std::vector<std::uint8_t>{8}));
     EXPECT_EQ(r.code(0, 3), (Bytes{0x75, 0x80, 0x12}));
     EXPECT_EQ(r.code(0x30, 3), (Bytes{0x00, 0x80, 0xFD}));
     EXPECT_EQ(r.status.text(platform::LoadField::Warnung), "Loading canceled");  // no module end record
@@ -117,7 +119,11 @@ TEST(LoaderObject, HiTechRuleForEveryObjectFormat) {
                                           .raw("x.asm").b(0).data());
             const std::string hex = r.root.file("x.hex");
             if (withHex) std::filesystem::copy_file(r.example("ports.hex"), hex);
-            EXPECT_TRUE(r.run(r.request(object, memkind::Program, format, loadflag::ClearSymbols))) << int(format);
+            // Without its code the load is none: a failure, and no window
+            // hears of a loaded program.
+            EXPECT_EQ(r.run(r.request(object, memkind::Program, format, loadflag::ClearSymbols)), withHex)
+                << int(format);
+            EXPECT_EQ(r.sent(), withHex ? std::vector<std::uint8_t>{8} : std::vector<std::uint8_t>{}) << int(format);
             EXPECT_EQ(r.loader->Format(), format);
             EXPECT_EQ(r.loader->Failed(), !withHex) << int(format);
             if (withHex) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/errors.hpp"
 #include "tests/host/host_rig.hpp"
 
@@ -298,6 +300,44 @@ TEST(ProjectFiles, RefusedFilesGiveDefaultsAndSurviveTheTearDown) {
     EXPECT_EQ(r.files->OptionFileState(), FileLoadState::Missing);
     r.files->SaveAtTearDown();
     EXPECT_TRUE(std::filesystem::exists(r.file()));
+}
+
+// A file cut anywhere after its header is refused whole: whatever section
+// it breaks off in, every section holds what a file refused before its
+// first section leaves (the defaults), none a value of the refused file.
+// Every cut length of a file whose every value differs from the defaults.
+TEST(ProjectFiles, AFileCutAnywhereLeavesNoValueOfItInForce) {
+    FileRig good;
+    good.change();
+    const Bytes file = good.save();
+    const std::vector<Bytes> parts = values(file);
+    const std::size_t header = parts[0].size() + parts[1].size();
+    FileRig r;
+    const std::string state = r.root.file("state.bopt");
+    const auto sections = [&] {
+        r.files->SaveProjectOptions(state);
+        return test::readBytes(state);
+    };
+    test::writeBytes(r.file(), Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(header)));
+    EXPECT_FALSE(r.files->LoadProjectOptions());
+    const Bytes refused = sections();
+    const auto defaults = [&] {
+        return std::tuple{r.options->LpcUcfg1(), r.options->LpcPartConfig(), r.options->BootLoaderFile(),
+                          r.options->BootLoaderAddress(), r.options->FurtherText()};
+    };
+    const auto defaultValues = defaults();
+    ASSERT_NE(std::get<0>(defaultValues), 0x12);
+    ASSERT_NE(std::get<2>(defaultValues), "boot.hex");
+    ASSERT_NE(std::get<4>(defaultValues), "more");
+    std::size_t cuts = 0;
+    for (std::size_t n = header + 1; n < file.size(); ++n, ++cuts) {
+        test::writeBytes(r.file(), Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
+        EXPECT_FALSE(r.files->LoadProjectOptions()) << n;
+        EXPECT_EQ(r.files->OptionFileState(), FileLoadState::Failed) << n;
+        EXPECT_EQ(defaults(), defaultValues) << n;
+        EXPECT_EQ(sections(), refused) << n;
+    }
+    EXPECT_GT(cuts, 300u);
 }
 
 TEST(ProjectFiles, FallbackNameAndRegistry) {

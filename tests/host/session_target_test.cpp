@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/format.hpp"
 #include "emulator/debug/run_control.hpp"
 #include "emulator/debug/select_table.hpp"
 #include "emulator/emulator.hpp"
@@ -179,6 +182,119 @@ TEST(SessionSteps, LineStepsRunToTheNextLineInOneGo) {
         EXPECT_FALSE(h.object->Debug()->TemporaryBreakpoint());
     }
     for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
+}
+
+// A whole-register block whose PC the program space refuses (a bank of an
+// unbanked memory) is refused whole, as a PC write alone is: the answer
+// says so and no register of the target changes. A PC it takes writes every
+// register. Read back from the simulated CPU.
+TEST(SessionRegisters, ABlockWithARefusedPcChangesNoRegister) {
+    test::SimHost p;
+    p.open(p.environment());
+    ASSERT_EQ(p.object->AG_Init(0x100, 0), 0u);
+    // The registers as the target holds them: the caches dropped, the block
+    // read again; the register banks as the board's internal memory holds
+    // them.
+    const auto targetState = [&] {
+        p.object->SendVokWinMessage(12, nullptr);
+        std::uint8_t block[26] = {};
+        EXPECT_EQ(p.object->AG_AllReg(1, block), 0u);
+        std::vector<std::uint8_t> state(block + 16, block + 26);
+        for (std::uint8_t a = 0; a < 0x20; ++a) state.push_back(p.board.internal(a));
+        return state;
+    };
+    const struct {
+        std::uint32_t pc;
+        bool taken;
+    } cases[] = {
+        {0xFF000200, true}, {0xFF050200, false}, {0xFF010000, false}, {0xFF7F1234, false}, {0xFF001234, true},
+    };
+    std::uint8_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Format("PC %.8X", c.pc));
+        // Values no earlier case wrote.
+        n = static_cast<std::uint8_t>(n + 0x11);
+        std::uint32_t single = c.pc;
+        p.boxes.clear();
+        EXPECT_EQ(p.object->AG_RegAcc(2, TAgdiObject::RegPc, &single), c.taken ? 0u : 1u);
+        std::uint8_t block[26] = {};
+        ASSERT_EQ(p.object->AG_AllReg(1, block), 0u);
+        const std::vector<std::uint8_t> before = targetState();
+        for (int i = 0; i < 8; ++i) block[i] = static_cast<std::uint8_t>(n + i);
+        for (int i = 0; i < 4; ++i) block[16 + i] = static_cast<std::uint8_t>(c.pc >> (8 * i));
+        // SP, PSW (register bank 0), B, A, DPL, DPH.
+        const std::uint8_t sfrs[] = {static_cast<std::uint8_t>(0x40 + n), 0x00, static_cast<std::uint8_t>(n + 1),
+                                     static_cast<std::uint8_t>(n + 2), static_cast<std::uint8_t>(n + 3),
+                                     static_cast<std::uint8_t>(n + 4)};
+        std::memcpy(block + 20, sfrs, sizeof sfrs);
+        p.boxes.clear();
+        EXPECT_EQ(p.object->AG_AllReg(2, block), c.taken ? 0u : 1u);
+        const std::vector<std::uint8_t> after = targetState();
+        if (!c.taken) {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(p.boxes.shown().size(), 1u);
+            continue;
+        }
+        std::vector<std::uint8_t> expected(block + 16, block + 26);
+        for (std::uint8_t a = 0; a < 0x20; ++a) expected.push_back(a < 8 ? static_cast<std::uint8_t>(n + a) : before[10 + a]);
+        EXPECT_EQ(after, expected);
+    }
+}
+
+// A load through the driver's menu is a history entry only where the
+// program was loaded: a CDB without its code (SDCC) and a HiTech object
+// without its ".hex" fail, and the history does not gain them; their
+// neighbours with the code beside them are entries.
+TEST(SessionLoad, OnlyALoadedProgramEntersTheHistory) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        TCompiler compiler;
+        const char* object;
+        const char* codeSource;  // copied beside the object as `codeName`, or none
+        const char* codeName;
+    } cases[] = {
+        {"CDB with its code", TCompiler::C51_SDCC, "types.cdb", "types.hex", "x.ihx"},
+        {"CDB without its code", TCompiler::C51_SDCC, "types.cdb", nullptr, nullptr},
+        {"HiTech object with its code", TCompiler::C51_HiTech, "ports.omf", "ports.hex", "x.hex"},
+        {"HiTech object without its code", TCompiler::C51_HiTech, "ports.omf", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::SimHost h;
+        h.open(h.environment());
+        ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
+        h.object->Options().SetHochsprachenTyp(c.compiler);
+        const fs::path dir = h.root.path() / "project";
+        fs::create_directory(dir);
+        const fs::path build = test::sourceDir() / "examples" / "build";
+        const fs::path object = dir / (std::string("x") + fs::path(c.object).extension().string());
+        if (c.compiler == TCompiler::C51_HiTech) {
+            // A HiTech object file holds no code of its own.
+            std::vector<std::uint8_t> omf = test::readBytes((build / c.object).string());
+            std::vector<std::uint8_t> kept;
+            for (std::size_t i = 0; i + 3 <= omf.size();) {
+                const std::size_t n = 3 + static_cast<std::size_t>(omf[i + 1] | omf[i + 2] << 8);
+                if (omf[i] != 0x06) kept.insert(kept.end(), omf.begin() + static_cast<std::ptrdiff_t>(i),
+                                                omf.begin() + static_cast<std::ptrdiff_t>(std::min(i + n, omf.size())));
+                i += n;
+            }
+            test::writeBytes(object.string(), kept);
+        } else {
+            fs::copy_file(build / c.object, object);
+        }
+        if (c.codeSource) fs::copy_file(build / c.codeSource, dir / c.codeName);
+        const auto before = h.history();
+        auto load = std::make_unique<TVokWinKommando>(cmd::Load);
+        load->memoryKind = memkind::Program;
+        load->fileFormat = fileformat::Object;
+        load->options = loadflag::ClearSymbols;
+        load->text1 = object.string();
+        const bool loaded = c.codeSource != nullptr;
+        EXPECT_EQ(h.object->RunMenuCommand(std::move(load)), loaded);
+        EXPECT_EQ(h.historyGained(before, "x."), loaded);
+        EXPECT_EQ(h.history().size(), before.size() + (loaded ? 1 : 0));
+    }
 }
 
 }  // namespace
