@@ -160,6 +160,27 @@ void LoadIntelHex(TVokWinLoader& l) {
         return program && banking != nullptr && banking->bankingMode() >= 1 && banking->bankingMode() <= 4 &&
                banking->NormalizeAddress(at).allBanks;
     };
+    // With 64 KB banks every bank holds its own copy of the common area: the
+    // part of a record that the file puts there goes into each bank, the
+    // rest stays in its own (a record may cross the banked area's start).
+    HexRecord r;
+    const auto appendRecord = [&](const TBankAdresse& at, bool copies) {
+        const std::size_t units = r.count / es;
+        std::size_t done = 0;
+        while (done < units) {
+            const auto unit = [&](std::size_t i) {
+                TBankAdresse a = at;
+                a.offset = static_cast<std::uint16_t>(at.offset + i);
+                return a;
+            };
+            const bool common = copies && commonCopies(unit(done));
+            std::size_t n = 1;
+            while (done + n < units && (copies && commonCopies(unit(done + n))) == common) ++n;
+            const TBankAdresse from = unit(done);
+            l.AppendCode(common ? AllBanksAdresse(from.offset) : from, r.data.data() + done * es, n * es);
+            done += n;
+        }
+    };
     // The offset comes from the first data record, not from the first line
     // (tools lead with an extended-address record).
     const std::uint16_t offset =
@@ -167,7 +188,6 @@ void LoadIntelHex(TVokWinLoader& l) {
             ? static_cast<std::uint16_t>(load.offset - survey.firstDataAddress / static_cast<std::uint16_t>(es))
             : 0;
     const int passes = exact ? 1 : l.BankCount();
-    HexRecord r;
     for (int pass = 0; pass < passes; ++pass) {
         TBankAdresse base = load;
         if (base.banked) base = BankedAdresse(static_cast<std::uint8_t>(load.bank + pass), load.offset);
@@ -177,13 +197,12 @@ void LoadIntelHex(TVokWinLoader& l) {
             if (r.type == EndOfFile || r.count == 0) break;
             if (r.type == Data) {
                 TBankAdresse at = base;
+                bool copies = false;
                 if (exact) {
                     const std::uint32_t linear = upper + r.address;
                     at = BankedAdresse(static_cast<std::uint8_t>(linear >> 16),
                                        static_cast<std::uint16_t>(linear / static_cast<std::uint32_t>(es) + offset));
-                    // With 64 KB banks every bank holds its own copy of the
-                    // common area: code the file puts there goes into each.
-                    if (linear < 0x10000 && commonCopies(at)) at = AllBanksAdresse(at.offset);
+                    copies = linear < 0x10000;
                 } else {
                     at.offset = static_cast<std::uint16_t>(r.address / es + offset);
                 }
@@ -194,7 +213,7 @@ void LoadIntelHex(TVokWinLoader& l) {
                     throw EVokWinFileError(FmtLoadStr(99, l.FileName()));
                 }
                 space.CheckRange(at, r.count / es);
-                l.AppendCode(at, r.data.data(), r.count);
+                appendRecord(at, copies);
             } else if (exact && (r.type == ExtendedLinear || r.type == ExtendedSegment)) {
                 if (DecodeHexLine(lines[i], r, true) != HexLineStatus::Ok || r.count != 2) formatError(i);
                 if (r.sum != 0) {

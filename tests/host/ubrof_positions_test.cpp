@@ -284,6 +284,12 @@ void expectLandsAsModelled(const Program& program, Space& space, const std::stri
     if (!symbolsOnly) {
         // The same program as Intel HEX, loaded the same way.
         LoaderRig& h = space.hex;
+        // A HEX file declares no banked area: it is loaded with the one the
+        // UBROF file declared.
+        if (space.banks) {
+            h.banking->SetBankedAreaStart(r.banking->BankedAreaStart());
+            h.banking->SetBankedAreaEnd(r.banking->BankedAreaEnd());
+        }
         const std::string hex = hexOf(e, declaresBanking(program));
         ASSERT_TRUE(h.run(space.request(h, h.file("p.hex", hex), fileformat::IntelHex))) << what << "\n" << hex;
         space.seen[1] = planes(h);
