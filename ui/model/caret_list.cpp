@@ -87,7 +87,7 @@ void CaretList::clampRow() {
         top_ = 0;
         return;
     }
-    row_ = std::clamp(row_, 0, count - 1);
+    row_ = std::clamp(row_, noRowAllowed_ && row_ < 0 ? -1 : 0, count - 1);
     top_ = std::clamp(top_, 0, count - 1);
 }
 
@@ -105,7 +105,7 @@ void CaretList::setTopRow(int row) {
 
 void CaretList::setItemCount(int count) {
     geometry.setItemCount(count);
-    if (row_ < 0 && count > 0) row_ = 0;
+    if (row_ < 0 && count > 0 && !noRowAllowed_) row_ = 0;
     clampRow();
 }
 
@@ -132,9 +132,10 @@ void CaretList::key(Key k, bool shift, bool ctrl) {
     switch (k) {
         case Key::Left: setCaretColumn(column_ - 1); break;
         case Key::Right: setCaretColumn(column_ + 1); break;
-        case Key::Up: setCaretRow(row_ - 1); break;
+        // Moving up from the first row stays on it, even where "no row" exists.
+        case Key::Up: setCaretRow(std::max(0, row_ - 1)); break;
         case Key::Down: setCaretRow(row_ + 1); break;
-        case Key::PageUp: setCaretRow(row_ - page); break;
+        case Key::PageUp: setCaretRow(std::max(0, row_ - page)); break;
         case Key::PageDown: setCaretRow(row_ + page); break;
         case Key::Home:
             column_ = 0;

@@ -3,6 +3,7 @@
 // text, optionally laid out in the sections of a header, a caret that sits on
 // a column of a row, and a selection that may span rows. The view only draws
 // and forwards input; every position is worked out here.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ public:
     int ColumnAtX(int x) const;
     int ColumnToX(int column) const;
     int visibleRows() const { return clientHeight_ / itemHeight_; }
+    // For an owner that knows only its row count: as high as that many rows.
+    void setVisibleRows(int rows) {
+        if (visibleRows() != rows) clientHeight_ = std::max(0, rows) * itemHeight_;
+    }
 
 private:
     bool vScrollShown() const { return static_cast<long long>(itemCount_) * itemHeight_ > clientHeight_; }
@@ -92,8 +97,11 @@ public:
     CaretSelection selection;
 
     int caretColumn() const { return column_; }
-    // -1 on an empty list.
+    // -1 on an empty list, and where "no row" is allowed, when none is.
     int caretRow() const { return row_; }
+    // A list whose owner may have no line selected (the trace list): -1
+    // stays -1 instead of taking the first row.
+    void allowNoCaretRow(bool on) { noRowAllowed_ = on; }
     void setCaretRow(int row);
     void setCaretColumn(int column);
     int topRow() const { return top_; }
@@ -122,6 +130,7 @@ private:
     int column_ = 0;
     int row_ = -1;
     int top_ = 0;
+    bool noRowAllowed_ = false;
     CaretPoint anchor_;
     bool shiftActive_ = false;
     CaretPoint mouseAnchor_;

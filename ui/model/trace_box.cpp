@@ -101,7 +101,9 @@ void TraceBoxModel::afterRead() {
 
 // ---- Box
 
-TraceBoxModel::TraceBoxModel(ITraceSource& source, TraceContext context) : source_(source), context_(context) {}
+TraceBoxModel::TraceBoxModel(ITraceSource& source, TraceContext context) : source_(source), context_(context) {
+    list_.allowNoCaretRow(true);
+}
 
 std::vector<TTraceItem> TraceBoxModel::build(std::uint32_t from, std::uint32_t to) const {
     TraceLineBuilder b(source_, context_, &collapsed_);
@@ -131,8 +133,13 @@ void TraceBoxModel::recount() {
 }
 
 void TraceBoxModel::checkAnzahl() {
+    // The selected line keeps its place in the trace, not its row index: a
+    // view that shrinks below it gives up rows above it instead.
+    std::optional<TTraceItem> caret;
+    if (caretRow() >= 0 && caretRow() < rowCount()) caret = item(caretRow());
     recount();
     const std::uint32_t count = source_.frameCount();
+    for (int drop = caret && rows_ > 0 ? caretRow() - rows_ + 1 : 0; drop > 0; --drop) items_.pop_front();
     trimBack();
     if (items_.empty() && count > 0) {
         showFrame(0);
@@ -141,7 +148,11 @@ void TraceBoxModel::checkAnzahl() {
         if (rowCount() < rows_) prependBefore(rows_ - rowCount());
         trimBack();
     }
-    setCaretRow(caretRow_);
+    int row = -1;
+    for (int r = 0; caret && r < rowCount() && row < 0; ++r)
+        if (sameLine(item(r), *caret)) row = r;
+    if (caret && row < 0 && rowCount() > 0) row = rowOfFrame(caret->frame);
+    setCaretRow(row);
 }
 
 int TraceBoxModel::appendAfter(int lines) {
@@ -234,6 +245,7 @@ void TraceBoxModel::trimBack() {
 void TraceBoxModel::showFrame(std::uint32_t frame) {
     for (const auto& i : items_)
         if (i.isReal() && i.frame == frame) return;
+    const bool selected = caretRow() >= 0;
     items_.clear();
     const std::uint32_t count = source_.frameCount();
     if (frame >= count || rows_ == 0) return;
@@ -261,6 +273,8 @@ void TraceBoxModel::showFrame(std::uint32_t frame) {
         if (!readCancelled_ && rowCount() < rows_) prependBefore(rows_ - rowCount(), &loop);
     }
     trimBack();
+    // A row index would now name another line: the caret takes the frame's.
+    if (selected) setCaretRow(rowOfFrame(frame));
     afterRead();
 }
 
@@ -287,7 +301,7 @@ std::deque<TTraceItem> TraceBoxModel::linesBefore(std::uint32_t frame, ReadLoop&
 }
 
 void TraceBoxModel::rebuildAt(int frame) {
-    const bool selected = caretRow_ >= 0;
+    const bool selected = caretRow() >= 0;
     items_.clear();
     if (frame >= 0) showFrame(static_cast<std::uint32_t>(frame));
     // The selected line keeps its frame; a row index would now hold another.
@@ -303,30 +317,29 @@ int TraceBoxModel::rowOfFrame(std::uint32_t frame) const {
 }
 
 void TraceBoxModel::scrollDown(int lines) {
-    const int before = rowCount();
     appendAfter(lines);
     const int removed = std::max(0, rowCount() - rows_);
     trimFront();
-    if (caretRow_ >= 0) setCaretRow(caretRow_ - removed);
-    (void)before;
+    // The selected line stays selected while in view; once it leaves, the
+    // caret keeps to the edge it left by, so that what the window acts on
+    // is a line it shows.
+    if (caretRow() >= 0) setCaretRow(std::max(0, caretRow() - removed));
     afterRead();
 }
 
 void TraceBoxModel::scrollUp(int lines) {
     const int added = prependBefore(lines);
     trimBack();
-    // The selected line stays selected while in view; once it left at the
-    // bottom no other line takes its place.
-    if (caretRow_ >= 0) setCaretRow(caretRow_ + added < rowCount() ? caretRow_ + added : -1);
+    if (caretRow() >= 0) setCaretRow(std::min(caretRow() + added, rowCount() - 1));
     afterRead();
 }
 
 void TraceBoxModel::goToEnd() {
     const std::uint32_t count = source_.frameCount();
     items_.clear();
-    caretRow_ = -1;
+    placeCaret(-1);
     if (count > 0) showFrame(count - 1);
-    caretRow_ = rowCount() - 1;
+    placeCaret(rowCount() - 1);
     // In context mode the last source line is the context.
     if (!contextMode_) return;
     for (int r = rowCount() - 1; r >= 0; --r)
@@ -336,10 +349,16 @@ void TraceBoxModel::goToEnd() {
         }
 }
 
+void TraceBoxModel::placeCaret(int row) {
+    list_.setItemCount(rowCount());
+    list_.setCaretRow(std::max(row, -1));
+}
+
 void TraceBoxModel::setCaretRow(int row) {
-    caretRow_ = rowCount() == 0 ? -1 : std::clamp(row, -1, rowCount() - 1);
+    placeCaret(row);
     // The context follows the caret row when it changes, never while drawing.
-    if (contextMode_ && caretRow_ >= 0 && item(caretRow_).kind == TTraceItem::Source) setContextItem(item(caretRow_));
+    const int caret = caretRow();
+    if (contextMode_ && caret >= 0 && item(caret).kind == TTraceItem::Source) setContextItem(item(caret));
 }
 
 void TraceBoxModel::clearContext() {
@@ -463,8 +482,8 @@ int TraceBoxModel::frameOfRow(int row) const {
 
 int TraceBoxModel::currentFrame() const {
     if (showing_) return static_cast<int>(*showing_);
-    if (caretRow_ >= 0) {
-        const int f = frameOfRow(caretRow_);
+    if (caretRow() >= 0) {
+        const int f = frameOfRow(caretRow());
         if (f >= 0) return f;
     }
     const std::uint32_t count = source_.frameCount();
@@ -512,14 +531,14 @@ bool TraceBoxModel::pageDown(bool ctrl) {
 }
 
 bool TraceBoxModel::lineUp() {
-    if (caretRow_ != 0) return false;
+    if (caretRow() != 0) return false;
     scrollUp(1);
     setCaretRow(0);
     return true;
 }
 
 bool TraceBoxModel::lineDown() {
-    if (caretRow_ < 0 || caretRow_ != rowCount() - 1) return false;
+    if (caretRow() < 0 || caretRow() != rowCount() - 1) return false;
     scrollDown(1);
     setCaretRow(rowCount() - 1);
     return true;
@@ -540,7 +559,7 @@ TSplitTime TraceBoxModel::timeOf(const TTraceItem& item) const {
 }
 
 void TraceBoxModel::collapseRows(std::vector<int> rows) {
-    if (rows.empty() && caretRow_ >= 0) rows.push_back(caretRow_);
+    if (rows.empty() && caretRow() >= 0) rows.push_back(caretRow());
     std::sort(rows.begin(), rows.end());
     std::vector<std::uint32_t> addresses;
     int firstFrame = -1;
@@ -561,8 +580,8 @@ void TraceBoxModel::collapseRows(std::vector<int> rows) {
 }
 
 bool TraceBoxModel::collapseFunction() {
-    if (!context_.symbols || caretRow_ < 0 || caretRow_ >= rowCount()) return false;
-    const TTraceItem& i = item(caretRow_);
+    if (!context_.symbols || caretRow() < 0 || caretRow() >= rowCount()) return false;
+    const TTraceItem& i = item(caretRow());
     if (!i.isReal() || (i.cycleKind != TTraceFrame::KindOpcode && i.cycleKind != TTraceFrame::KindFetch)) return false;
     const TSymbol* holder = context_.symbols->FindModuleAt(i.address);
     if (!holder) return false;
@@ -593,7 +612,7 @@ bool TraceBoxModel::collapse(std::vector<std::uint32_t> addresses, int frame) {
 }
 
 bool TraceBoxModel::expandAtCaret() {
-    int row = caretRow_;
+    int row = caretRow();
     if (row < 0 && rowCount() == 1) row = 0;
     if (row < 0 || row >= rowCount() || item(row).kind != TTraceItem::Collapsed) return false;
     const int frame = static_cast<int>(item(row).frame);
@@ -617,7 +636,7 @@ void TraceBoxModel::notify(int code) {
         times_.clearManualZero();
         items_.clear();
         clearContext();
-        caretRow_ = -1;
+        placeCaret(-1);
         recount();
         goToEnd();
         break;

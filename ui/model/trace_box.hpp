@@ -82,7 +82,8 @@ public:
     const TTraceItem& item(int row) const { return items_.at(static_cast<std::size_t>(row)); }
 
     // ShowFrame: nothing when a line of the frame is among the rows; else the
-    // rows are built from it (filled from above at the end of the trace).
+    // rows are built from it (filled from above at the end of the trace) and
+    // a selected caret goes to the frame's row.
     void showFrame(std::uint32_t frame);
     void scrollDown(int lines);
     void scrollUp(int lines);
@@ -93,9 +94,16 @@ public:
     int frameOfRow(int row) const;
     // The caret row's frame, the last frame when no row is selected.
     int currentFrame() const;
-    int caretRow() const { return caretRow_; }
+    // The one caret of the trace view: its row (-1 none), its column and the
+    // selection, which the list draws and its keys and mouse move.
+    int caretRow() const { return list_.caretRow(); }
+    CaretList& list() { return list_; }
+    const CaretList& list() const { return list_; }
     // In context mode a source line under the caret becomes the context.
     void setCaretRow(int row);
+    // The row that holds a frame, or the next row when the mode shows no
+    // line for it; the last row when every row lies before it.
+    int rowOfFrame(std::uint32_t frame) const;
 
     // The context list: the module's source lines, the first line shown, and
     // a count that changes whenever the list does.
@@ -172,9 +180,8 @@ private:
     // The rows rebuilt at a frame; a selected caret goes to that frame's
     // row.
     void rebuildAt(int frame);
-    // The row that holds a frame, or the next row when the mode shows no
-    // line for it; the last row when every row lies before it.
-    int rowOfFrame(std::uint32_t frame) const;
+    // The caret without the context following it.
+    void placeCaret(int row);
     int countLines() const;
 
     ITraceSource& source_;
@@ -187,7 +194,7 @@ private:
     int visibleRows_ = 1;
     int rows_ = 0;
     int scrollMax_ = 0;
-    int caretRow_ = -1;
+    CaretList list_;
     bool readingShown_ = false;
     bool readCancelled_ = false;
     // The frame a showFrame is building the rows for.

@@ -13,8 +13,8 @@
 
 namespace tarvex::ui {
 
-CaretListView::CaretListView(const CaretCellSource& source, QWidget* parent)
-    : QAbstractScrollArea(parent), source_(source) {
+CaretListView::CaretListView(const CaretCellSource& source, QWidget* parent, CaretList* list)
+    : QAbstractScrollArea(parent), source_(source), list_(list ? *list : ownList_) {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);

@@ -24,7 +24,8 @@ void drawText(HDC dc, int x, int y, const RECT& clip, const std::string& ansi) {
 
 }  // namespace
 
-Win32CaretList::Win32CaretList(const CaretCellSource& source, HWND parent, int id) : source_(source) {
+Win32CaretList::Win32CaretList(const CaretCellSource& source, HWND parent, int id, CaretList* list)
+    : source_(source), list_(list ? *list : ownList_) {
     registerClass();
     font_ = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");

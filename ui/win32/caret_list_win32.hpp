@@ -15,7 +15,9 @@ class Win32CaretList {
 public:
     static constexpr int OffsetX = 2;
 
-    Win32CaretList(const CaretCellSource& source, HWND parent, int id);
+    // `list`: the caret list of an owner that keeps the caret itself (the
+    // trace box); without one the list keeps its own.
+    Win32CaretList(const CaretCellSource& source, HWND parent, int id, CaretList* list = nullptr);
     virtual ~Win32CaretList();
     Win32CaretList(const Win32CaretList&) = delete;
     Win32CaretList& operator=(const Win32CaretList&) = delete;
@@ -40,6 +42,8 @@ public:
     void setScrollX(int x);
     // Paints now what changed.
     void repaint();
+    // The caret's row and column in view, as the keys and a drag leave them.
+    void followCaret();
 
 protected:
     // A key before the list's own handling; true when it was used.
@@ -63,12 +67,12 @@ private:
     void paint(HDC dc, const RECT& client);
     void updateGeometry();
     void updateScrollBars();
-    void followCaret();
     void onKey(WPARAM key);
     void onScroll(int bar, int code);
 
     const CaretCellSource& source_;
-    CaretList list_;
+    CaretList ownList_;
+    CaretList& list_;
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;
     int scrollX_ = 0;

@@ -135,52 +135,42 @@ void ReadingTraceDialog::close() { hide(); }
 // ---- Box view
 
 TraceBoxView::TraceBoxView(TraceWindow& window, TraceBoxModel& box, QWidget* parent)
-    : CaretListView(box, parent), window_(window), box_(box) {
+    : CaretListView(box, parent, &box.list()), window_(window), box_(box) {
     setMitCaret(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void TraceBoxView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        guarded([&] { window_.model().help(); });
-        return;
-    }
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    bool used = false;
-    guarded([&] {
-        switch (event->key()) {
-        case Qt::Key_PageUp: used = box_.pageUp(ctrl); break;
-        case Qt::Key_PageDown: used = box_.pageDown(ctrl); break;
-        case Qt::Key_Up: used = !shift && box_.lineUp(); break;
-        case Qt::Key_Down: used = !shift && box_.lineDown(); break;
-        default: break;
-        }
-    });
-    if (!used) {
-        CaretListView::keyPressEvent(event);
-        box_.setCaretRow(list().caretRow());
-    }
+    using K = CaretList::Key;
+    static const std::map<int, K> keys{{Qt::Key_Left, K::Left},         {Qt::Key_Right, K::Right},
+                                       {Qt::Key_Up, K::Up},             {Qt::Key_Down, K::Down},
+                                       {Qt::Key_PageUp, K::PageUp},     {Qt::Key_PageDown, K::PageDown},
+                                       {Qt::Key_Home, K::Home},         {Qt::Key_End, K::End}};
+    const auto k = keys.find(event->key());
+    // The window's keys (F1) reach the window.
+    if (k == keys.end()) return event->ignore();
+    window_.model().view().key(k->second, event->modifiers() & Qt::ShiftModifier,
+                               event->modifiers() & Qt::ControlModifier);
+    followCaret();
     window_.rowsChanged();
 }
 
 void TraceBoxView::mousePressEvent(QMouseEvent* event) {
     CaretListView::mousePressEvent(event);
-    box_.setCaretRow(list().caretRow());
+    window_.model().view().caretPlaced();
     window_.rowsChanged();
 }
 
 void TraceBoxView::mouseDoubleClickEvent(QMouseEvent*) {
-    guarded([&] { window_.model().doubleClick(); });
-    list().releaseLeft();
+    window_.model().view().doubleClick();
     window_.rowsChanged();
 }
 
 void TraceBoxView::resizeEvent(QResizeEvent* event) {
     CaretListView::resizeEvent(event);
     // Rows are made before painting, never while painting.
-    guarded([&] { box_.setVisibleRows(list().geometry.visibleRows()); });
+    window_.model().view().resized(list().geometry.visibleRows());
     window_.rowsChanged();
 }
 
@@ -313,7 +303,7 @@ TraceWindow::TraceWindow(std::unique_ptr<TraceWindowModel> model, platform::Sett
     connect(scroll_, &QScrollBar::actionTriggered, this, [this](int action) { onScrollAction(action); });
     scroll_->installEventFilter(this);
     connect(scroll_, &QScrollBar::sliderReleased, this, [this] {
-        guarded([&] { model_->box().showFrame(static_cast<std::uint32_t>(scroll_->value())); });
+        model_->view().scroll(TraceScroll::Release, scroll_->sliderPosition());
         rowsChanged();
         box_->setFocus();
     });
@@ -371,19 +361,7 @@ void TraceWindow::buildMenu() {
 }
 
 void TraceWindow::wheel(int angleDelta) {
-    // High-resolution wheels send parts of a notch: they add up.
-    wheelRest_ += angleDelta;
-    const int notches = wheelRest_ / 120;
-    if (notches == 0) return;
-    wheelRest_ -= notches * 120;
-    const int lines = std::abs(notches) * std::max(1, QApplication::wheelScrollLines());
-    auto& box = model_->box();
-    guarded([&] {
-        if (notches > 0)
-            box.scrollUp(lines);
-        else
-            box.scrollDown(lines);
-    });
+    model_->view().wheel(angleDelta, QApplication::wheelScrollLines());
     rowsChanged();
 }
 
@@ -405,70 +383,49 @@ bool TraceWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TraceWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        guarded([&] { model_->help(); });
+    // The menu's own short cuts (F3, F5) are its actions'.
+    if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F12 &&
+        model_->view().functionKey(event->key() - Qt::Key_F1 + 1, *this)) {
+        rowsChanged();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
 void TraceWindow::runItem(const std::string& name) {
-    auto& m = *model_;
-    guarded([&] {
-        std::vector<int> rows;
-        const auto& sel = box_->list().selection;
-        if (sel.shown())
-            for (int r = sel.start().row; r <= sel.end().row; ++r) rows.push_back(r);
-        const TraceMenuRun run = m.runItem(name, rows);
-        if (run == TraceMenuRun::SelectionUsed) box_->list().selection.hide();
-        if (run != TraceMenuRun::Dialog) return;
-        if (name == "cmPopSuche" || name == "cmPopTimeFilter") {
-            TVokWinValidator validator(m.context().symbols, m.context().lines, nullptr, nullptr);
-            FramePatternModel fm(store_, validator);
-            fm.setFiltern(name == "cmPopTimeFilter");
-            FrameSearchDialog d(fm, store_, this);
-            if (d.exec() == QDialog::Accepted) {
-                if (fm.filtern())
-                    m.setTimeFilter(fm.pattern(), fm.emptyPattern());
-                else
-                    m.search(fm.pattern(), fm.emptyPattern());
-            }
-        } else if (name == "cmPopSprung") {
-            GotoModel gm(store_);
-            gm.setAufruf(saTrace);
-            GotoDialog d(gm, store_, this);
-            if (d.exec() == QDialog::Accepted) m.goToFrame(gm.target());
-        } else if (name == "cmPopSpalten") {
-            TraceColumnsModel cm(store_, m.darstellung());
-            const auto shown = m.columnsShown();
-            for (int c = 0; c < kTraceColumns; ++c) cm.setColumn(c, shown[c]);
-            TraceColumnsDialog d(cm, this);
-            if (d.exec() == QDialog::Accepted) {
-                std::array<bool, kTraceColumns> now{};
-                for (int c = 0; c < kTraceColumns; ++c) now[c] = cm.column(c);
-                m.applyColumns(now);
-                applyHeader();
-            }
-        }
-    });
+    model_->view().menu(name, *this);
     rowsChanged();
 }
 
+bool TraceWindow::frameSearch(FramePatternModel& model) {
+    FrameSearchDialog d(model, store_, this);
+    return d.exec() == QDialog::Accepted;
+}
+
+bool TraceWindow::gotoFrame(GotoModel& model) {
+    GotoDialog d(model, store_, this);
+    return d.exec() == QDialog::Accepted;
+}
+
+bool TraceWindow::columns(TraceColumnsModel& model) {
+    TraceColumnsDialog d(model, this);
+    return d.exec() == QDialog::Accepted;
+}
+
 void TraceWindow::onScrollAction(int action) {
-    auto& box = model_->box();
-    guarded([&] {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: box.scrollDown(1); break;
-        case QAbstractSlider::SliderSingleStepSub: box.scrollUp(1); break;
-        case QAbstractSlider::SliderPageStepAdd: box.scrollDown(box.visibleRows()); break;
-        case QAbstractSlider::SliderPageStepSub: box.scrollUp(box.visibleRows()); break;
-        case QAbstractSlider::SliderToMinimum: box.showFrame(0); break;
-        case QAbstractSlider::SliderToMaximum: box.goToEnd(); break;
-        default: return;
-        }
-    });
+    static const std::map<int, TraceScroll> actions{
+        {QAbstractSlider::SliderSingleStepAdd, TraceScroll::LineDown},
+        {QAbstractSlider::SliderSingleStepSub, TraceScroll::LineUp},
+        {QAbstractSlider::SliderPageStepAdd, TraceScroll::PageDown},
+        {QAbstractSlider::SliderPageStepSub, TraceScroll::PageUp},
+        {QAbstractSlider::SliderToMinimum, TraceScroll::Top},
+        {QAbstractSlider::SliderToMaximum, TraceScroll::Bottom},
+        {QAbstractSlider::SliderMove, TraceScroll::Track}};
+    const auto a = actions.find(action);
+    if (a == actions.end()) return;
+    model_->view().scroll(a->second, scroll_->sliderPosition());
     rowsChanged();
-    box_->setFocus();
+    if (a->second != TraceScroll::Track) box_->setFocus();
 }
 
 void TraceWindow::applyHeader() {
@@ -481,13 +438,12 @@ void TraceWindow::applyHeader() {
 }
 
 void TraceWindow::rowsChanged() {
-    auto& box = model_->box();
-    box_->setItemCount(box.rowCount());
-    box_->list().setCaretRow(box.caretRow());
+    box_->setItemCount(model_->box().rowCount());
+    const ScrollBarState bar = model_->view().bar();
     const QSignalBlocker block(scroll_);
-    scroll_->setRange(0, box.scrollMaximum());
-    scroll_->setPageStep(std::max(1, box.visibleRows()));
-    scroll_->setValue(std::max(0, box.currentFrame()));
+    scroll_->setRange(0, bar.max);
+    scroll_->setPageStep(bar.page);
+    scroll_->setValue(bar.pos);
     box_->viewport()->update();
     refresh();
 }

@@ -59,7 +59,7 @@ private:
     TraceBoxModel& box_;
 };
 
-class TraceWindow final : public QWidget {
+class TraceWindow final : public QWidget, public TraceWindowForms {
 public:
     // `reading` is the dialog the model was made with, when its opener made
     // one first so that the model's first reads could show it; the window
@@ -79,6 +79,9 @@ public:
     void rowsChanged();
     // Runs a menu item by its name (as the popup menu does).
     void runItem(const std::string& name);
+    bool frameSearch(FramePatternModel& model) override;
+    bool gotoFrame(GotoModel& model) override;
+    bool columns(TraceColumnsModel& model) override;
     // The mouse wheel over the list or its scroll bar, in eighths of a
     // degree (120 a notch): the trace scrolls by the platform's lines per
     // notch, as the scroll bar's arrows do line by line.
@@ -112,7 +115,6 @@ private:
     ContextLineDelegate* contextLines_ = nullptr;
     ReadingTraceDialog* reading_ = nullptr;
     bool applyingHeader_ = false;
-    int wheelRest_ = 0;
     unsigned contextGeneration_ = ~0u;
 };
 

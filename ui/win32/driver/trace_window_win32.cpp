@@ -14,6 +14,7 @@
 #include "emulator/validator.hpp"
 #include "platform/ui.hpp"
 #include "ui/forms/status_forms.hpp"
+#include "ui/win32/driver/trace_dialogs_win32.hpp"
 #include "ui/win32/win32_form.hpp"
 #include "ui/model/guarded.hpp"
 
@@ -104,14 +105,6 @@ void drawWithComment(HDC dc, int x, int y, const std::string& utf8, COLORREF for
     part(end, line.size(), fore);
 }
 
-// The menu text without its mnemonic marks and trailing dots, for a word
-// about it.
-std::string plainCaption(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
-    while (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
-}
-
 }  // namespace
 
 // ---- The reading dialog
@@ -157,34 +150,32 @@ void ReadingTraceWin32::close() {
 // ---- The list
 
 TraceListWin32::TraceListWin32(Win32TraceWindow& window, TraceBoxModel& box, HWND parent)
-    : Win32CaretList(box, parent, kListId), window_(window), box_(box) {
+    : Win32CaretList(box, parent, kListId, &box.list()), window_(window), box_(box) {
     setMitCaret(false);
     setOwnRows(false);
 }
 
 bool TraceListWin32::keyDown(WPARAM key, bool shift, bool ctrl) {
     if (window_.windowKey(key)) return true;
-    bool used = true;
-    guarded([&] {
-        switch (key) {
-            case VK_PRIOR: used = box_.pageUp(ctrl); break;
-            case VK_NEXT: used = box_.pageDown(ctrl); break;
-            case VK_UP: used = !shift && box_.lineUp(); break;
-            case VK_DOWN: used = !shift && box_.lineDown(); break;
-            default: used = false; break;
-        }
-    });
-    if (used) window_.rowsChanged();
-    return used;
+    using K = CaretList::Key;
+    static const std::pair<WPARAM, K> keys[] = {{VK_LEFT, K::Left},     {VK_RIGHT, K::Right}, {VK_UP, K::Up},
+                                                {VK_DOWN, K::Down},     {VK_PRIOR, K::PageUp}, {VK_NEXT, K::PageDown},
+                                                {VK_HOME, K::Home},     {VK_END, K::End}};
+    const auto k = std::find_if(std::begin(keys), std::end(keys), [&](const auto& p) { return p.first == key; });
+    if (k == std::end(keys)) return false;
+    window_.model().view().key(k->second, shift, ctrl);
+    followCaret();
+    window_.rowsChanged();
+    return true;
 }
 
 void TraceListWin32::caretMoved() {
-    guarded([&] { box_.setCaretRow(list().caretRow()); });
+    window_.model().view().caretPlaced();
     window_.rowsChanged();
 }
 
 void TraceListWin32::doubleClicked() {
-    guarded([&] { window_.model().doubleClick(); });
+    window_.model().view().doubleClick();
     window_.rowsChanged();
 }
 
@@ -194,7 +185,7 @@ void TraceListWin32::wheel(int delta) { window_.wheel(delta); }
 
 void TraceListWin32::resized() {
     // Rows are made before painting, never while painting.
-    guarded([&] { box_.setVisibleRows(list().geometry.visibleRows()); });
+    window_.model().view().resized(list().geometry.visibleRows());
     window_.rowsChanged();
 }
 
@@ -221,8 +212,8 @@ void TraceListWin32::drawCellExtras(HDC dc, int row, int section, const RECT& ce
 // ---- The window
 
 Win32TraceWindow::Win32TraceWindow(std::unique_ptr<TraceWindowModel> model, platform::SettingsStore& store, HWND owner,
-                                   TraceWindowDialogs dialogs, std::unique_ptr<ReadingTraceWin32> reading)
-    : model_(std::move(model)), store_(store), dialogs_(std::move(dialogs)) {
+                                   TraceWindowForms* forms, std::unique_ptr<ReadingTraceWin32> reading)
+    : model_(std::move(model)), store_(store), forms_(forms ? forms : this) {
     registerClass();
     font_ = messageFont();
     int left = CW_USEDEFAULT, top = CW_USEDEFAULT, width = 900, height = 420;
@@ -298,9 +289,6 @@ void Win32TraceWindow::show() {
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
     SetFocus(list_->handle());
-    // The model went to the end before the list had its size: again with
-    // the rows the window shows, the caret on the newest line.
-    guarded([&] { model_->box().goToEnd(); });
     rowsChanged();
     UpdateWindow(hwnd_);
     // Without its trace board the window closes at once; after the opener
@@ -367,15 +355,10 @@ void Win32TraceWindow::popupMenu(POINT screen) {
 }
 
 bool Win32TraceWindow::windowKey(WPARAM key) {
-    const auto runIfEnabled = [&](const char* item) {
-        if (model_->control(item).enabled) runItem(item);
-    };
-    switch (key) {
-        case VK_F1: help(); return true;
-        case VK_F3: runIfEnabled("cmPopSucheNochmal"); return true;
-        case VK_F5: runIfEnabled("cmPopSprung"); return true;
-        default: return false;
-    }
+    if (key < VK_F1 || key > VK_F12 || !model_->view().functionKey(static_cast<int>(key - VK_F1) + 1, *forms_))
+        return false;
+    rowsChanged();
+    return true;
 }
 
 LRESULT CALLBACK Win32TraceWindow::childKeys(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -390,99 +373,39 @@ void Win32TraceWindow::help(const std::string& item) {
 }
 
 void Win32TraceWindow::wheel(int delta) {
-    // High-resolution wheels send parts of a notch: they add up.
-    wheelRest_ += delta;
-    const int notches = wheelRest_ / WHEEL_DELTA;
-    if (notches == 0) return;
-    wheelRest_ -= notches * WHEEL_DELTA;
     UINT perNotch = 3;
     SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
-    const int lines = std::abs(notches) * static_cast<int>(std::max<UINT>(1, std::min<UINT>(perNotch, 1000)));
-    auto& box = model_->box();
-    guarded([&] {
-        if (notches > 0)
-            box.scrollUp(lines);
-        else
-            box.scrollDown(lines);
-    });
+    model_->view().wheel(delta, static_cast<int>(std::min<UINT>(perNotch, 1000)));
     rowsChanged();
 }
 
 void Win32TraceWindow::runItem(const std::string& name) {
-    auto& m = *model_;
-    const auto notAvailable = [&] {
-        InformationBox(plainCaption(m.control(name).text) + ": not available in this build",
-                       platform::mb::IconInformation);
-    };
-    guarded([&] {
-        std::vector<int> rows;
-        const auto& sel = list_->list().selection;
-        if (sel.shown())
-            for (int r = sel.start().row; r <= sel.end().row; ++r) rows.push_back(r);
-        const TraceMenuRun run = m.runItem(name, rows);
-        if (run == TraceMenuRun::SelectionUsed) list_->list().selection.hide();
-        if (run != TraceMenuRun::Dialog) return;
-        if (name == "cmPopSuche" || name == "cmPopTimeFilter") {
-            if (!dialogs_.frameSearch) return notAvailable();
-            TVokWinValidator validator(m.context().symbols, m.context().lines, nullptr, nullptr);
-            FramePatternModel fm(store_, validator);
-            fm.setFiltern(name == "cmPopTimeFilter");
-            if (!dialogs_.frameSearch(fm, store_, hwnd_)) return;
-            if (fm.filtern())
-                m.setTimeFilter(fm.pattern(), fm.emptyPattern());
-            else
-                m.search(fm.pattern(), fm.emptyPattern());
-        } else if (name == "cmPopSprung") {
-            if (!dialogs_.gotoFrame) return notAvailable();
-            GotoModel gm(store_);
-            gm.setAufruf(saTrace);
-            if (dialogs_.gotoFrame(gm, store_, hwnd_)) m.goToFrame(gm.target());
-        } else if (name == "cmPopSpalten") {
-            if (!dialogs_.columns) return notAvailable();
-            TraceColumnsModel cm(store_, m.darstellung());
-            const auto shown = m.columnsShown();
-            for (int c = 0; c < kTraceColumns; ++c) cm.setColumn(c, shown[static_cast<std::size_t>(c)]);
-            if (dialogs_.columns(cm, store_, hwnd_)) {
-                std::array<bool, kTraceColumns> now{};
-                for (int c = 0; c < kTraceColumns; ++c) now[static_cast<std::size_t>(c)] = cm.column(c);
-                m.applyColumns(now);
-            }
-        }
-    });
-    if (hwnd_) rowsChanged();
+    model_->view().menu(name, *forms_);
+    rowsChanged();
 }
 
+bool Win32TraceWindow::frameSearch(FramePatternModel& model) { return runFrameSearchDialog(model, store_, hwnd_); }
+
+// A trace's goto has no bank group: OK or Cancel.
+bool Win32TraceWindow::gotoFrame(GotoModel& model) { return runGotoDialog(model, store_, hwnd_) == IDOK; }
+
+bool Win32TraceWindow::columns(TraceColumnsModel& model) { return runTraceColumnsDialog(model, hwnd_); }
+
 void Win32TraceWindow::onScroll(int code) {
-    auto& box = model_->box();
+    static const std::pair<int, TraceScroll> actions[] = {
+        {SB_LINEUP, TraceScroll::LineUp},     {SB_LINEDOWN, TraceScroll::LineDown}, {SB_PAGEUP, TraceScroll::PageUp},
+        {SB_PAGEDOWN, TraceScroll::PageDown}, {SB_TOP, TraceScroll::Top},           {SB_BOTTOM, TraceScroll::Bottom},
+        {SB_THUMBTRACK, TraceScroll::Track},  {SB_THUMBPOSITION, TraceScroll::Release}};
+    const auto a = std::find_if(std::begin(actions), std::end(actions), [&](const auto& p) { return p.first == code; });
+    if (a == std::end(actions)) return;
+    // The thumb's 32-bit place; the message's own has 16 bits.
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
-    info.fMask = SIF_ALL;
+    info.fMask = SIF_TRACKPOS;
     GetScrollInfo(scroll_, SB_CTL, &info);
-    guarded([&] {
-        switch (code) {
-            case SB_LINEDOWN: box.scrollDown(1); break;
-            case SB_LINEUP: box.scrollUp(1); break;
-            case SB_PAGEDOWN: box.scrollDown(box.visibleRows()); break;
-            case SB_PAGEUP: box.scrollUp(box.visibleRows()); break;
-            case SB_TOP: box.showFrame(0); break;
-            case SB_BOTTOM: box.goToEnd(); break;
-            // The thumb moves alone while dragged; the trace follows where
-            // it is let go.
-            case SB_THUMBTRACK:
-                trackPos_ = info.nTrackPos;
-                info.fMask = SIF_POS;
-                info.nPos = info.nTrackPos;
-                SetScrollInfo(scroll_, SB_CTL, &info, TRUE);
-                return;
-            case SB_THUMBPOSITION:
-                box.showFrame(static_cast<std::uint32_t>(std::max(0, trackPos_ >= 0 ? trackPos_ : info.nTrackPos)));
-                trackPos_ = -1;
-                break;
-            default: return;
-        }
-    });
+    model_->view().scroll(a->second, info.nTrackPos);
     rowsChanged();
-    SetFocus(list_->handle());
+    if (a->second != TraceScroll::Track) SetFocus(list_->handle());
 }
 
 void Win32TraceWindow::applyHeader() {
@@ -567,19 +490,17 @@ void Win32TraceWindow::layout() {
 
 void Win32TraceWindow::rowsChanged() {
     if (!hwnd_) return;
-    auto& box = model_->box();
-    list_->setItemCount(box.rowCount());
-    list_->list().setCaretRow(box.caretRow());
+    list_->setItemCount(model_->box().rowCount());
     // A range of 0..max with a page of the visible rows: the page's first
     // position reaches max.
+    const ScrollBarState bar = model_->view().bar();
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    const int page = std::max(1, box.visibleRows());
     info.nMin = 0;
-    info.nMax = box.scrollMaximum() + page - 1;
-    info.nPage = static_cast<UINT>(page);
-    info.nPos = std::max(0, box.currentFrame());
+    info.nMax = bar.max + bar.page - 1;
+    info.nPage = static_cast<UINT>(bar.page);
+    info.nPos = bar.pos;
     SetScrollInfo(scroll_, SB_CTL, &info, TRUE);
     list_->repaint();
     refresh();

@@ -22,17 +22,6 @@ namespace tarvex::ui::win32 {
 class Win32Form;
 class Win32TraceWindow;
 
-// The dialogs the window opens, each modal over it; each answers true for
-// OK. One left unset says that it is not available in this build.
-struct TraceWindowDialogs {
-    // "&Search..." and "Time &Filter..." (the model's filtern() says which).
-    std::function<bool(FramePatternModel&, platform::SettingsStore&, HWND owner)> frameSearch;
-    // "Go to...": the frame index in the target field.
-    std::function<bool(GotoModel&, platform::SettingsStore&, HWND owner)> gotoFrame;
-    // "Co&lumns".
-    std::function<bool(TraceColumnsModel&, platform::SettingsStore&, HWND owner)> columns;
-};
-
 // "Reading trace" with a working "Cancel", on top, while a long read runs;
 // the trace window takes no input meanwhile.
 class ReadingTraceWin32 final : public TraceReadingDialog {
@@ -79,14 +68,15 @@ private:
     TraceBoxModel& box_;
 };
 
-class Win32TraceWindow {
+class Win32TraceWindow final : public TraceWindowForms {
 public:
     // `reading` is the dialog the model was made with, when its opener made
     // one first so that the model's first reads could show it; the window
     // keeps it. Without one the window makes its own when the model wants it.
+    // `forms`: other dialogs than the window's own (a test's).
     Win32TraceWindow(std::unique_ptr<TraceWindowModel> model, platform::SettingsStore& store, HWND owner,
-                     TraceWindowDialogs dialogs = {}, std::unique_ptr<ReadingTraceWin32> reading = nullptr);
-    ~Win32TraceWindow();
+                     TraceWindowForms* forms = nullptr, std::unique_ptr<ReadingTraceWin32> reading = nullptr);
+    ~Win32TraceWindow() override;
     Win32TraceWindow(const Win32TraceWindow&) = delete;
     Win32TraceWindow& operator=(const Win32TraceWindow&) = delete;
 
@@ -110,6 +100,9 @@ public:
     void rowsChanged();
     // Runs a menu item by its name, as the popup menu does.
     void runItem(const std::string& name);
+    bool frameSearch(FramePatternModel& model) override;
+    bool gotoFrame(GotoModel& model) override;
+    bool columns(TraceColumnsModel& model) override;
     // The popup menu as the model has it now (visible items only); the
     // caller destroys it. Each item's id is commandOf(its name).
     HMENU buildMenu() const;
@@ -144,7 +137,7 @@ private:
 
     std::unique_ptr<TraceWindowModel> model_;
     platform::SettingsStore& store_;
-    TraceWindowDialogs dialogs_;
+    TraceWindowForms* forms_;
     HWND hwnd_ = nullptr;
     HWND header_ = nullptr;
     HWND scroll_ = nullptr;
@@ -159,10 +152,6 @@ private:
     unsigned contextGeneration_ = ~0u;
     int splitter_ = 0;
     int dragFrom_ = -1;
-    int wheelRest_ = 0;
-    // Where the thumb was last dragged to (the 32-bit position; the
-    // message's own has 16 bits).
-    int trackPos_ = -1;
     bool applyingHeader_ = false;
     bool contextShown_ = false;
     bool destroying_ = false;
