@@ -460,6 +460,33 @@ void TraceBoxModel::markRanges(const TTraceItem& ctx) {
     }
 }
 
+TraceContextRow TraceBoxModel::contextRow(int line) const {
+    TraceContextRow r;
+    if (line < 0 || line >= static_cast<int>(contextLines_.size())) return r;
+    const TraceContextLine& l = contextLines_[static_cast<std::size_t>(line)];
+    r.range = l.range();
+    r.stateCell = r.range == TraceContextLine::Inside ? TraceColour::of(0x808080) : TraceColour::control();
+    r.number = std::to_string(line + 1);
+    r.number.insert(0, std::to_string(contextLines_.size()).size() - r.number.size(), '0');
+    r.back = l.state & 0x10 ? 0x00FFFF : l.state & 0x20 ? 0xFFFFFF : 0xF0F0F0;
+    r.text = commentRuns(l.text, TraceColour::of(0x000000), TraceColour::font());
+    return r;
+}
+
+TraceCellExtras TraceBoxModel::cellExtras(int row, int section) const {
+    TraceCellExtras e;
+    if (row < 0 || row >= rowCount()) return e;
+    const TTraceItem& i = item(row);
+    if (i.kind == TTraceItem::Collapsed && (section == 0 || section == 6)) {
+        e.framedMark = GetCellText(row, section);
+        e.frameColour = GetCellFontColor(row, section);
+    } else if (section == 9 && i.kind == TTraceItem::Source && mode_ == tdSource) {
+        const TraceColour fore = TraceColour::of(GetCellFontColor(row, section));
+        if (auto runs = commentRuns(GetCellText(row, section), fore, fore); runs.size() > 1) e.runs = std::move(runs);
+    }
+    return e;
+}
+
 bool TraceBoxModel::rowHighlighted(int row) const {
     return contextMode_ && contextFrame_ && row >= 0 && row < rowCount() && item(row).kind == TTraceItem::Source &&
            item(row).frame == *contextFrame_;

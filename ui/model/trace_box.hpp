@@ -56,6 +56,27 @@ struct TraceContextLine {
     Range range() const { return static_cast<Range>(state & 0x0F); }
 };
 
+// One row of the context list as drawn: its state cell (grey inside one
+// trace range, else the light 3-D colour) with the range's mark, the line
+// number padded with "0" to the digits of the last line, and the text on
+// the line's colour with its comment in green.
+struct TraceContextRow {
+    TraceContextLine::Range range = TraceContextLine::NoCode;
+    TraceColour stateCell;
+    std::string number;
+    std::uint32_t back = 0xF0F0F0;
+    std::vector<TextRun> text;
+};
+
+// What a cell of the trace list draws over its text: the frame of a
+// collapsed row's mark ("+" in the cell's text colour, "..." in silver),
+// and in Source mode the runs of a source line with a comment.
+struct TraceCellExtras {
+    std::string framedMark;
+    std::uint32_t frameColour = 0;
+    std::vector<TextRun> runs;
+};
+
 class TraceBoxModel final : public CaretCellSource {
 public:
     static constexpr int kExactCountLimit = 100;
@@ -110,6 +131,8 @@ public:
     const std::vector<TraceContextLine>& contextLines() const { return contextLines_; }
     int contextTopLine() const { return contextTop_; }
     unsigned contextGeneration() const { return contextGeneration_; }
+    TraceContextRow contextRow(int line) const;
+    TraceCellExtras cellExtras(int row, int section) const;
     // Whether a row is the context line or gathered with it.
     bool rowHighlighted(int row) const;
     bool rowGathered(int row) const;

@@ -4,221 +4,25 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QShowEvent>
-#include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
-#include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <cstdlib>
 #include <map>
 
-#include "core/message_box.hpp"
-#include "core/messages.hpp"
-#include "core/utilities.hpp"
-#include "ui/forms/status_forms.hpp"
-#include "emulator/validator.hpp"
-#include "ui/qt/colors.hpp"
-#include "ui/qt/driver/trace_dialogs.hpp"
 #include "ui/model/guarded.hpp"
 
 namespace tarvex::ui {
-
-namespace {
-
-constexpr int kContextStateRole = Qt::UserRole;
-constexpr int kContextNumberRole = Qt::UserRole + 1;
-constexpr int kContextRowHeight = 16;
-
-}  // namespace
-
-// ---- Context list
-
-// One source line of the context list: the cell of its trace-range state,
-// its number in grey, and its text on the colour of the line with the
-// comment in green.
-class ContextLineDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    int numberWidth = 0;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), kContextRowHeight};
-    }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        p->save();
-        const QRect r = option.rect;
-        const QColor light = option.palette.color(QPalette::Light);
-        const int state = index.data(kContextStateRole).toInt();
-        const auto range = static_cast<TraceContextLine::Range>(state & 0x0F);
-        // The state cell: grey inside one trace range, and its mark.
-        const QRect cell(r.left(), r.top(), kContextRowHeight, r.height());
-        p->fillRect(cell, range == TraceContextLine::Inside ? fromColorRef(0x808080) : light);
-        if (range != TraceContextLine::NoCode) {
-            const QRect mark = cell.adjusted(3, 3, -4, -4);
-            p->setPen(Qt::black);
-            p->setBrush(Qt::NoBrush);
-            p->drawRect(mark);
-            if (range == TraceContextLine::Inside)
-                p->fillRect(mark.adjusted(1, 1, 0, 0), Qt::black);
-            else if (range == TraceContextLine::Partly)
-                p->fillRect(QRect(mark.left() + 1, mark.top() + mark.height() / 2, mark.width(),
-                                  mark.height() - mark.height() / 2 + 1),
-                            Qt::black);
-        }
-        const QRect number(cell.right() + 1, r.top(), numberWidth, r.height());
-        p->fillRect(number, light);
-        p->setFont(option.font);
-        p->setPen(fromColorRef(0x808080));
-        p->drawText(number.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    index.data(kContextNumberRole).toString());
-        const QRect text(number.right() + 1, r.top(), r.right() - number.right(), r.height());
-        p->fillRect(text, index.data(Qt::BackgroundRole).value<QBrush>());
-        const std::string line = index.data(Qt::DisplayRole).toString().toStdString();
-        const CommentSpan comment = FindComment(line);
-        const auto start = static_cast<std::size_t>(comment.start > 0 ? comment.start - 1 : line.size());
-        const auto end = comment.start > 0 && comment.end > 0 ? static_cast<std::size_t>(comment.end) : line.size();
-        const QFontMetrics metrics(option.font);
-        int x = text.left() + 3;
-        const auto part = [&](std::size_t from, std::size_t to, const QColor& colour) {
-            if (from >= to || from >= line.size()) return;
-            const QString s = QString::fromStdString(line.substr(from, to - from));
-            p->setPen(colour);
-            p->drawText(QRect(x, text.top(), text.right() - x + 1, text.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                        s);
-            x += metrics.horizontalAdvance(s);
-        };
-        part(0, start, Qt::black);
-        part(start, end, fromColorRef(0x008000));
-        part(end, line.size(), option.palette.color(QPalette::Text));
-        p->restore();
-    }
-};
-
-// ---- Reading dialog
-
-ReadingTraceDialog::ReadingTraceDialog(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), form_(*this, forms::readingTraceForm(), model_, model_.events()) {
-    // While it is up, the events let through reach only this dialog: the
-    // trace it reads for cannot be scrolled, switched or closed under it.
-    setWindowModality(Qt::ApplicationModal);
-}
-
-void ReadingTraceDialog::show() {
-    model_.resetCancel();
-    QWidget::show();
-    QApplication::processEvents();
-}
-
-bool ReadingTraceDialog::cancelRequested() {
-    QApplication::processEvents();
-    return model_.cancelRequested();
-}
-
-void ReadingTraceDialog::close() { hide(); }
-
-// ---- Box view
-
-TraceBoxView::TraceBoxView(TraceWindow& window, TraceBoxModel& box, QWidget* parent)
-    : CaretListView(box, parent, &box.list()), window_(window), box_(box) {
-    setMitCaret(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-}
-
-void TraceBoxView::keyPressEvent(QKeyEvent* event) {
-    using K = CaretList::Key;
-    static const std::map<int, K> keys{{Qt::Key_Left, K::Left},         {Qt::Key_Right, K::Right},
-                                       {Qt::Key_Up, K::Up},             {Qt::Key_Down, K::Down},
-                                       {Qt::Key_PageUp, K::PageUp},     {Qt::Key_PageDown, K::PageDown},
-                                       {Qt::Key_Home, K::Home},         {Qt::Key_End, K::End}};
-    const auto k = keys.find(event->key());
-    // The window's keys (F1) reach the window.
-    if (k == keys.end()) return event->ignore();
-    window_.model().view().key(k->second, event->modifiers() & Qt::ShiftModifier,
-                               event->modifiers() & Qt::ControlModifier);
-    followCaret();
-    window_.rowsChanged();
-}
-
-void TraceBoxView::mousePressEvent(QMouseEvent* event) {
-    CaretListView::mousePressEvent(event);
-    window_.model().view().caretPlaced();
-    window_.rowsChanged();
-}
-
-void TraceBoxView::mouseDoubleClickEvent(QMouseEvent*) {
-    window_.model().view().doubleClick();
-    window_.rowsChanged();
-}
-
-void TraceBoxView::resizeEvent(QResizeEvent* event) {
-    CaretListView::resizeEvent(event);
-    // Rows are made before painting, never while painting.
-    window_.model().view().resized(list().geometry.visibleRows());
-    window_.rowsChanged();
-}
-
-void TraceBoxView::drawCellExtras(QPainter& painter, int row, int section, const QRect& cell, bool selected) {
-    if (row < 0 || row >= box_.rowCount()) return;
-    const TTraceItem& item = box_.item(row);
-    const QFontMetrics metrics = fontMetrics();
-    if (item.kind == TTraceItem::Collapsed && (section == 0 || section == 6)) {
-        // "+" framed in the cell's text colour, "..." in silver: from three
-        // pixels below the row's top to two above its bottom.
-        const QString mark = section == 0 ? QStringLiteral("+") : QStringLiteral("...");
-        const int width = metrics.horizontalAdvance(mark) + 2 * OffsetX;
-        painter.setPen(fromColorRef(box_.GetCellFontColor(row, section)));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(cell.left(), cell.top() + 3, width, cell.height() - 5).adjusted(0, 0, -1, -1));
-        return;
-    }
-    if (selected || section != 9 || item.kind != TTraceItem::Source || box_.mode() != tdSource) return;
-    const std::string text = box_.GetCellText(row, section);
-    const CommentSpan comment = FindComment(text);
-    if (comment.start <= 0) return;
-    const auto start = static_cast<std::size_t>(comment.start - 1);
-    const std::size_t end = comment.end > 0 ? static_cast<std::size_t>(comment.end) : text.size();
-    const QColor fore = fromColorRef(box_.GetCellFontColor(row, section));
-    painter.fillRect(cell, fromColorRef(box_.GetCellColor(row, section)));
-    int x = cell.left() + OffsetX;
-    const int baseline = cell.top() + metrics.ascent();
-    const auto part = [&](std::size_t from, std::size_t to, const QColor& colour) {
-        if (from >= to || from >= text.size()) return;
-        const QString s = QString::fromStdString(text.substr(from, to - from));
-        painter.setPen(colour);
-        painter.drawText(QPoint(x, baseline), s);
-        x += metrics.horizontalAdvance(s);
-    };
-    part(0, start, fore);
-    part(start, end, fromColorRef(0x008000));
-    part(end, text.size(), fore);
-}
-
-void TraceBoxView::wheelEvent(QWheelEvent* event) {
-    window_.wheel(event->angleDelta().y());
-    event->accept();
-}
-
-void TraceBoxView::contextMenuEvent(QContextMenuEvent* event) {
-    window_.refresh();
-    window_.popupMenu().popup(event->globalPos());
-}
 
 // ---- Window
 
@@ -268,12 +72,8 @@ TraceWindow::TraceWindow(std::unique_ptr<TraceWindowModel> model, platform::Sett
     areaLayout->addWidget(header_);
     areaLayout->addWidget(box_, 1);
     row->addWidget(area, 1);
-    context_ = new QListWidget(splitter_);
+    context_ = new ContextListView(model_->box(), splitter_);
     context_->setObjectName("ContextBox");
-    context_->setUniformItemSizes(true);
-    context_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    contextLines_ = new ContextLineDelegate(context_);
-    context_->setItemDelegate(contextLines_);
     context_->hide();
     scroll_ = new QScrollBar(Qt::Vertical, left);
     scroll_->setObjectName("VScrollBar");
@@ -471,22 +271,7 @@ void TraceWindow::refresh() {
             splitter_->setSizes({columns, std::max(total - columns, 100)});
         }
     }
-    const auto& box = model_->box();
-    if (box.contextGeneration() != contextGeneration_) {
-        contextGeneration_ = box.contextGeneration();
-        context_->clear();
-        const auto& lines = box.contextLines();
-        const int digits = static_cast<int>(std::to_string(lines.size()).size());
-        contextLines_->numberWidth = QFontMetrics(context_->font()).horizontalAdvance(QString(digits, '0')) + 4;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            auto* item = new QListWidgetItem(QString::fromStdString(lines[i].text), context_);
-            item->setData(kContextStateRole, lines[i].state);
-            item->setData(kContextNumberRole, QString("%1").arg(i + 1, digits, 10, QChar('0')));
-            const std::uint32_t colour = lines[i].state & 0x10 ? 0x00FFFF : lines[i].state & 0x20 ? 0xFFFFFF : 0xF0F0F0;
-            item->setBackground(fromColorRef(colour));
-        }
-        if (!lines.empty()) context_->scrollToItem(context_->item(box.contextTopLine()), QAbstractItemView::PositionAtTop);
-    }
+    context_->refresh();
     for (int i = 0; i < 4; ++i) {
         const std::string text = model_->panelText(i);
         QPalette p = panels_[i]->palette();
