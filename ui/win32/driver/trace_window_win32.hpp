@@ -11,62 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/model/frame_pattern.hpp"
-#include "ui/model/status_forms.hpp"
-#include "ui/model/trace_dialogs.hpp"
 #include "ui/model/trace_window.hpp"
-#include "ui/win32/caret_list_win32.hpp"
+#include "ui/win32/driver/trace_dialogs_win32.hpp"
+#include "ui/win32/driver/trace_list_win32.hpp"
 
 namespace tarvex::ui::win32 {
-
-class Win32Form;
-class Win32TraceWindow;
-
-// "Reading trace" with a working "Cancel", on top, while a long read runs;
-// the trace window takes no input meanwhile.
-class ReadingTraceWin32 final : public TraceReadingDialog {
-public:
-    explicit ReadingTraceWin32(HWND window);
-    ~ReadingTraceWin32() override;
-    ReadingTraceWin32(const ReadingTraceWin32&) = delete;
-    ReadingTraceWin32& operator=(const ReadingTraceWin32&) = delete;
-    void show() override;
-    bool cancelRequested() override;
-    void close() override;
-    Win32Form& form() { return *form_; }
-    // The window that takes no input while the dialog is up, and owns it:
-    // a dialog made before its trace window holds the opener's window until
-    // then.
-    void holdWindow(HWND window);
-
-private:
-    HWND window_;
-    ReadingTraceModel model_;
-    std::unique_ptr<Win32Form> form_;
-};
-
-// The trace list: the caret list over the box's rows; keys that leave the
-// rows scroll the trace instead.
-class TraceListWin32 final : public Win32CaretList {
-public:
-    TraceListWin32(Win32TraceWindow& window, TraceBoxModel& box, HWND parent);
-
-protected:
-    bool keyDown(WPARAM key, bool shift, bool ctrl) override;
-    void caretMoved() override;
-    void doubleClicked() override;
-    void contextMenu(POINT screen) override;
-    void wheel(int delta) override;
-    void resized() override;
-    void scrolledX(int x) override;
-    // The frames of a collapsed row's marks, and in Source mode the comment
-    // of a source line in green.
-    void drawCellExtras(HDC dc, int row, int section, const RECT& cell, bool selected) override;
-
-private:
-    Win32TraceWindow& window_;
-    TraceBoxModel& box_;
-};
 
 class Win32TraceWindow final : public TraceWindowForms {
 public:
@@ -124,8 +73,6 @@ private:
     void layout();
     void applyHeader();
     void readHeader();
-    void refreshContext();
-    void drawContextLine(const DRAWITEMSTRUCT& item);
     void drawPanel(const DRAWITEMSTRUCT& item);
     void placePanels();
     void onScroll(int code);
@@ -145,11 +92,9 @@ private:
     HWND status_ = nullptr;
     HFONT font_ = nullptr;
     std::unique_ptr<TraceListWin32> list_;
+    std::unique_ptr<ContextListWin32> contextList_;
     std::unique_ptr<TraceReadingDialog> reading_;
     std::array<std::string, 4> panels_;
-    std::vector<std::string> contextNumbers_;
-    std::vector<std::uint8_t> contextStates_;
-    unsigned contextGeneration_ = ~0u;
     int splitter_ = 0;
     int dragFrom_ = -1;
     bool applyingHeader_ = false;
