@@ -58,7 +58,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Made in trace_frame.cpp: the children, the menu, the header and what
+    // the frame shows of the model.
+    void buildFrame();
     void buildMenu();
+    void refreshFrame();
     void onScrollAction(int action);
     void applyHeader();
 
