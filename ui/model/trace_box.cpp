@@ -105,10 +105,15 @@ TraceBoxModel::TraceBoxModel(ITraceSource& source, TraceContext context) : sourc
     list_.allowNoCaretRow(true);
 }
 
-std::vector<TTraceItem> TraceBoxModel::build(std::uint32_t from, std::uint32_t to) const {
+TraceLineBuilder TraceBoxModel::builder(bool contextMode) const {
     TraceLineBuilder b(source_, context_, &collapsed_);
     b.setMode(mode_);
-    b.setContextMode(contextMode_);
+    b.setContextMode(contextMode);
+    return b;
+}
+
+std::vector<TTraceItem> TraceBoxModel::build(std::uint32_t from, std::uint32_t to) const {
+    TraceLineBuilder b = builder(contextMode_);
     std::vector<TTraceItem> out;
     for (std::uint32_t f = from; f <= to; ++f) b.addFrame(f, out);
     return out;
@@ -161,9 +166,7 @@ int TraceBoxModel::appendAfter(int lines) {
     // A fresh run from the last row's frame makes that row again; what
     // follows it is new.
     const TTraceItem back = items_.back();
-    TraceLineBuilder b(source_, context_, &collapsed_);
-    b.setMode(mode_);
-    b.setContextMode(contextMode_);
+    TraceLineBuilder b = builder(contextMode_);
     bool passed = back.isGap();
     int added = 0;
     std::vector<TTraceItem> out;
@@ -193,9 +196,7 @@ int TraceBoxModel::prependBefore(int lines, ReadLoop* outer) {
     ReadLoop& loop = outer ? *outer : *ownLoop;
     for (std::uint32_t span = static_cast<std::uint32_t>(lines) * 4 + 16;; span *= 2) {
         const std::uint32_t start = end > span ? end - span : 0;
-        TraceLineBuilder b(source_, context_, &collapsed_);
-        b.setMode(mode_);
-        b.setContextMode(contextMode_);
+        TraceLineBuilder b = builder(contextMode_);
         std::vector<TTraceItem> prefix;
         bool cancelled = false;
         for (std::uint32_t f = start; f < end; ++f) {
@@ -262,9 +263,7 @@ void TraceBoxModel::showFrame(std::uint32_t frame) {
         // before it where the end of the trace leaves rows unfilled, with
         // one reading dialog and one Cancel for all of it.
         ReadLoop loop(*this);
-        TraceLineBuilder b(source_, context_, &collapsed_);
-        b.setMode(mode_);
-        b.setContextMode(contextMode_);
+        TraceLineBuilder b = builder(contextMode_);
         std::vector<TTraceItem> out;
         for (std::uint32_t f = frame; f < count && static_cast<int>(out.size()) < rows_ && loop.step(); ++f)
             b.addFrame(f, out);
@@ -285,9 +284,7 @@ std::deque<TTraceItem> TraceBoxModel::linesBefore(std::uint32_t frame, ReadLoop&
     // their window is widened until a line comes.
     for (std::uint32_t span = 64;; span *= 2) {
         const std::uint32_t start = frame > span ? frame - span : 0;
-        TraceLineBuilder b(source_, context_, &collapsed_);
-        b.setMode(mode_);
-        b.setContextMode(contextMode_);
+        TraceLineBuilder b = builder(contextMode_);
         std::vector<TTraceItem> tail;
         for (std::uint32_t f = start; f < frame; ++f) {
             if (!loop.step()) return {};
@@ -413,9 +410,7 @@ void TraceBoxModel::gatherContext(const TTraceItem& ctx) {
     std::uint32_t end = ctx.frame;
     for (std::uint32_t span = 256; end > 0; span *= 2) {
         const std::uint32_t start = end > span ? end - span : 0;
-        TraceLineBuilder b(source_, context_, &collapsed_);
-        b.setMode(mode_);
-        b.setContextMode(true);
+        TraceLineBuilder b = builder(true);
         std::vector<TTraceItem> lines;
         for (std::uint32_t f = start; f < end; ++f) {
             if (!loop.step()) return;

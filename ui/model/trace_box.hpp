@@ -190,6 +190,8 @@ private:
     // line asks whether to show Mixed Mode instead.
     void afterRead();
 
+    // A builder that starts fresh in the box's mode.
+    TraceLineBuilder builder(bool contextMode) const;
     // Lines of frames from..to (inclusive) with a builder that starts fresh.
     std::vector<TTraceItem> build(std::uint32_t from, std::uint32_t to) const;
     // Appends up to `lines` lines after the last row; answers how many.

@@ -36,6 +36,8 @@ public:
     QMenu& popupMenu() { return *menu_; }
     // Re-reads the model into every widget.
     void refresh();
+    void requestClose() { close(); }
+    std::intptr_t windowId() const { return static_cast<std::intptr_t>(winId()); }
     // Rows changed in the box: the list follows.
     void rowsChanged();
     // Runs a menu item by its name (as the popup menu does).

@@ -43,6 +43,8 @@ public:
     bool gone() const { return !hwnd_ || model_->closed(); }
 
     void show();
+    void requestClose() { SendMessageA(hwnd_, WM_CLOSE, 0, 0); }
+    std::intptr_t windowId() const { return reinterpret_cast<std::intptr_t>(hwnd_); }
     // Re-reads the model into every control.
     void refresh();
     // Rows changed in the box: the list and the scroll bar follow.

@@ -136,25 +136,16 @@ void* Win32DriverWindows::OpenTraceWindow(std::uint32_t dialogId, void* activeWi
     return w.handle();
 }
 
-void Win32DriverWindows::CloseTraceWindow() {
-    if (Win32TraceWindow* w = trace_->open()) SendMessageA(w->handle(), WM_CLOSE, 0, 0);
-    trace_->retire();
-}
+void Win32DriverWindows::CloseTraceWindow() { trace_->close(); }
 
-void Win32DriverWindows::UpdateTraceWindow() {
-    if (Win32TraceWindow* w = trace_->open()) w->refresh();
-}
+void Win32DriverWindows::UpdateTraceWindow() { trace_->update(); }
 
 void Win32DriverWindows::NotifyTraceWindow(std::uint32_t id, std::uint32_t code, const void*) {
-    Win32TraceWindow* w = trace_->open();
-    if (w && notifyTraceWindow(w->model(), id, code)) w->rowsChanged();
+    trace_->notify(id, code);
 }
 
 std::intptr_t Win32DriverWindows::SendTraceWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
-    Win32TraceWindow* w = trace_->open();
-    if (!w || !queryTraceWindow(w->model(), object_, message, wParam)) return 0;
-    w->refresh();
-    return reinterpret_cast<std::intptr_t>(w->handle());
+    return trace_->send(object_, message, wParam);
 }
 
 void Win32DriverWindows::FreeTraceWindow() { trace_->free(); }
