@@ -179,10 +179,34 @@ void CaretList::pressRight(int x, int y, int scrollX) {
     setCaretRow(rowAtY(y));
 }
 
-int CaretList::scrollForCaret(int scrollX) const {
+void CaretList::setScrollX(int x) { scrollX_ = std::clamp(x, 0, horizontalBar().max); }
+
+ScrollBarState CaretList::verticalBar() const {
+    const int v = std::max(1, geometry.visibleRows());
+    return {std::max(0, geometry.itemCount() - v), v, top_};
+}
+
+ScrollBarState CaretList::horizontalBar() const {
+    const int w = geometry.clientWidth();
+    return {std::max(0, geometry.horzScrollRange() - w), std::max(1, w), scrollX_};
+}
+
+void CaretList::followCaret() {
+    makeRowVisible();
     const int x = geometry.ColumnToX(column_);
-    if (scrollX > x) return x;
-    return scrollX;
+    const int w = std::max(0, geometry.clientWidth() - geometry.charWidth());
+    if (scrollX_ > x)
+        setScrollX(x);
+    else if (scrollX_ + w < x)
+        setScrollX(x - w);
+}
+
+void CaretList::wheel(int delta, int linesPerNotch) {
+    wheelRest_ += delta;
+    const int notches = wheelRest_ / 120;
+    if (notches == 0) return;
+    wheelRest_ -= notches * 120;
+    setTopRow(std::min(top_ - notches * std::clamp(linesPerNotch, 1, 1000), verticalBar().max));
 }
 
 }  // namespace tarvex::ui

@@ -12,6 +12,14 @@
 
 namespace tarvex::ui {
 
+// A scroll bar: 0..max, a page, at pos.
+struct ScrollBarState {
+    int max = 0;
+    int page = 1;
+    int pos = 0;
+    friend bool operator==(const ScrollBarState&, const ScrollBarState&) = default;
+};
+
 struct CaretPoint {
     int column = 0;
     int row = 0;
@@ -33,6 +41,7 @@ public:
         clientWidth_ = width;
         clientHeight_ = height;
     }
+    int clientWidth() const { return clientWidth_; }
     void setItemHeight(int height) { itemHeight_ = height < 1 ? 1 : height; }
     int itemHeight() const { return itemHeight_; }
     void setItemCount(int count) { itemCount_ = count < 0 ? 0 : count; }
@@ -119,8 +128,19 @@ public:
     void releaseLeft();
     void pressRight(int x, int y, int scrollX);
 
-    // The horizontal scroll that shows the caret column, from the current one.
-    int scrollForCaret(int scrollX) const;
+    // The scroll state of both axes: the first row shown and the pixels
+    // scrolled sideways, each kept within what the rows and the extent
+    // allow; the bars are their projection.
+    int scrollX() const { return scrollX_; }
+    void setScrollX(int x);
+    ScrollBarState verticalBar() const;
+    ScrollBarState horizontalBar() const;
+    // The one rule that keeps the caret in view after the keys and a drag:
+    // its row among the rows shown, its column within the client width.
+    void followCaret();
+    // In 120ths of a notch, parts of a notch adding up: the rows scroll by
+    // the lines the system gives for each.
+    void wheel(int delta, int linesPerNotch);
 
 private:
     int rowAtY(int y) const;
@@ -130,6 +150,8 @@ private:
     int column_ = 0;
     int row_ = -1;
     int top_ = 0;
+    int scrollX_ = 0;
+    int wheelRest_ = 0;
     bool noRowAllowed_ = false;
     CaretPoint anchor_;
     bool shiftActive_ = false;

@@ -16,14 +16,8 @@ class FramePatternModel;
 class GotoModel;
 class TraceColumnsModel;
 
-// The vertical scroll bar over the frame indices: 0..max, a page of the
-// visible rows, at pos.
-struct ScrollBarState {
-    int max = 0;
-    int page = 1;
-    int pos = 0;
-    friend bool operator==(const ScrollBarState&, const ScrollBarState&) = default;
-};
+// The trace's scroll bar is over the frame indices (ScrollBarState): 0..the
+// last frame, a page of the visible rows.
 
 // What the scroll bar asks: a line or a page either way, the start or the
 // end, the thumb dragged to a frame (Track) and let go there (Release).

@@ -1,11 +1,13 @@
 #include "ui/qt/caret_list_view.hpp"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -46,7 +48,7 @@ void CaretListView::setMitCaret(bool on) {
     viewport()->update();
 }
 
-int CaretListView::scrollX() const { return horizontalScrollBar()->value(); }
+int CaretListView::scrollX() const { return list_.scrollX(); }
 
 void CaretListView::updateGeometryModel() {
     auto& g = list_.geometry;
@@ -61,12 +63,16 @@ void CaretListView::updateGeometryModel() {
     updateScrollBars();
 }
 
+// The bars show the list's scroll state; moving one moves the state
+// (scrollContentsBy).
 void CaretListView::updateScrollBars() {
-    const auto& g = list_.geometry;
-    verticalScrollBar()->setRange(0, std::max(0, g.itemCount() - g.visibleRows()));
-    verticalScrollBar()->setPageStep(std::max(1, g.visibleRows()));
-    horizontalScrollBar()->setRange(0, std::max(0, g.horzScrollRange() - viewport()->width()));
-    horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
+    const auto apply = [](QScrollBar* bar, const ScrollBarState& s) {
+        bar->setRange(0, s.max);
+        bar->setPageStep(s.page);
+        bar->setValue(s.pos);
+    };
+    apply(verticalScrollBar(), list_.verticalBar());
+    apply(horizontalScrollBar(), list_.horizontalBar());
 }
 
 void CaretListView::resizeEvent(QResizeEvent* event) {
@@ -76,19 +82,21 @@ void CaretListView::resizeEvent(QResizeEvent* event) {
 
 void CaretListView::scrollContentsBy(int, int) {
     list_.setTopRow(verticalScrollBar()->value());
+    list_.setScrollX(horizontalScrollBar()->value());
     if (header_) header_->setOffset(scrollX());
     viewport()->update();
 }
 
 void CaretListView::followCaret() {
-    if (list_.topRow() != verticalScrollBar()->value()) verticalScrollBar()->setValue(list_.topRow());
-    const int x = list_.geometry.ColumnToX(list_.caretColumn());
-    const int w = viewport()->width() - list_.geometry.charWidth();
-    if (scrollX() > x)
-        horizontalScrollBar()->setValue(x);
-    else if (scrollX() + w < x)
-        horizontalScrollBar()->setValue(x - w);
+    list_.followCaret();
+    updateScrollBars();
     viewport()->update();
+}
+
+void CaretListView::wheelEvent(QWheelEvent* event) {
+    list_.wheel(event->angleDelta().y(), QApplication::wheelScrollLines());
+    updateScrollBars();
+    event->accept();
 }
 
 void CaretListView::keyPressEvent(QKeyEvent* event) {

@@ -82,14 +82,11 @@ void Win32CaretList::setOwnRows(bool on) {
 }
 
 void Win32CaretList::setScrollX(int x) {
-    const auto& g = list_.geometry;
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    x = std::clamp(x, 0, std::max(0, g.horzScrollRange() - static_cast<int>(client.right)));
-    if (x == scrollX_) return;
-    scrollX_ = x;
-    SetScrollPos(hwnd_, SB_HORZ, x, TRUE);
-    scrolledX(x);
+    const int before = list_.scrollX();
+    list_.setScrollX(x);
+    if (list_.scrollX() == before) return;
+    SetScrollPos(hwnd_, SB_HORZ, list_.scrollX(), TRUE);
+    scrolledX(list_.scrollX());
     repaint();
 }
 
@@ -107,51 +104,36 @@ void Win32CaretList::updateGeometry() {
     updateScrollBars();
 }
 
+// The bars show the list's scroll state: a range of 0..max with a page
+// reaches max with the page's first position.
 void Win32CaretList::updateScrollBars() {
-    const auto& g = list_.geometry;
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    SCROLLINFO h{};
-    h.cbSize = sizeof(h);
-    h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-    h.nMax = std::max(0, g.horzScrollRange() - 1);
-    h.nPage = static_cast<UINT>(std::max<LONG>(1, client.right));
-    scrollX_ = std::clamp(scrollX_, 0, std::max(0, g.horzScrollRange() - static_cast<int>(client.right)));
-    h.nPos = scrollX_;
-    SetScrollInfo(hwnd_, SB_HORZ, &h, TRUE);
-    if (ownRows_) {
-        SCROLLINFO v{};
-        v.cbSize = sizeof(v);
-        v.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-        v.nMax = std::max(0, g.itemCount() - 1);
-        v.nPage = static_cast<UINT>(std::max(1, g.visibleRows()));
-        v.nPos = list_.topRow();
-        SetScrollInfo(hwnd_, SB_VERT, &v, TRUE);
-    }
+    const auto apply = [this](int bar, const ScrollBarState& state) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+        info.nMax = state.max + state.page - 1;
+        info.nPage = static_cast<UINT>(state.page);
+        info.nPos = state.pos;
+        SetScrollInfo(hwnd_, bar, &info, TRUE);
+    };
+    list_.setScrollX(list_.scrollX());
+    apply(SB_HORZ, list_.horizontalBar());
+    if (ownRows_) apply(SB_VERT, list_.verticalBar());
 }
 
-// The caret's row and column in view, as the keys and a drag leave them.
 void Win32CaretList::followCaret() {
-    if (ownRows_) SetScrollPos(hwnd_, SB_VERT, list_.topRow(), TRUE);
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    const int x = list_.geometry.ColumnToX(list_.caretColumn());
-    const int w = client.right - list_.geometry.charWidth();
-    if (scrollX_ > x)
-        setScrollX(x);
-    else if (scrollX_ + w < x)
-        setScrollX(x - w);
+    const int before = list_.scrollX();
+    list_.followCaret();
+    updateScrollBars();
+    if (list_.scrollX() != before) scrolledX(list_.scrollX());
     repaint();
 }
 
 void Win32CaretList::wheel(int delta) {
-    wheelRest_ += delta;
-    const int notches = wheelRest_ / WHEEL_DELTA;
-    if (notches == 0 || !ownRows_) return;
-    wheelRest_ -= notches * WHEEL_DELTA;
+    if (!ownRows_) return;
     UINT lines = 3;
     SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    list_.setTopRow(list_.topRow() - notches * static_cast<int>(std::max<UINT>(1, lines)));
+    list_.wheel(delta, static_cast<int>(lines));
     updateScrollBars();
     repaint();
 }
@@ -251,11 +233,11 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             SetFocus(hwnd_);
             const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
             if (message == WM_LBUTTONDOWN) {
-                list_.pressLeft(x - OffsetX, y, scrollX_);
+                list_.pressLeft(x - OffsetX, y, list_.scrollX());
                 SetCapture(hwnd_);
                 dragging_ = true;
             } else {
-                list_.pressRight(x - OffsetX, y, scrollX_);
+                list_.pressRight(x - OffsetX, y, list_.scrollX());
             }
             repaint();
             caretMoved();
@@ -263,7 +245,7 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_MOUSEMOVE:
             if (dragging_ && (wParam & MK_LBUTTON)) {
-                list_.dragTo(GET_X_LPARAM(lParam) - OffsetX, GET_Y_LPARAM(lParam), scrollX_);
+                list_.dragTo(GET_X_LPARAM(lParam) - OffsetX, GET_Y_LPARAM(lParam), list_.scrollX());
                 followCaret();
             }
             return 0;
@@ -327,7 +309,7 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void Win32CaretList::paint(HDC dc, const RECT& client) {
     const auto& g = list_.geometry;
     const int h = g.itemHeight();
-    const int right = std::max<int>(client.right + scrollX_, g.horzScrollRange());
+    const int right = std::max<int>(client.right + list_.scrollX(), g.horzScrollRange());
     const COLORREF base = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
     HBRUSH baseBrush = CreateSolidBrush(base);
@@ -337,7 +319,7 @@ void Win32CaretList::paint(HDC dc, const RECT& client) {
     SetBkMode(dc, OPAQUE);
     // Cells are placed in list coordinates; the window shows them shifted
     // by the horizontal scroll.
-    SetViewportOrgEx(dc, -scrollX_, 0, nullptr);
+    SetViewportOrgEx(dc, -list_.scrollX(), 0, nullptr);
     for (int i = 0; i <= g.visibleRows(); ++i) {
         const int row = list_.topRow() + i;
         if (row >= g.itemCount()) break;

@@ -38,7 +38,7 @@ public:
     // Whether the list scrolls its rows itself (a plain list does; the
     // trace list scrolls the trace instead).
     void setOwnRows(bool on);
-    int scrollX() const { return scrollX_; }
+    int scrollX() const { return list_.scrollX(); }
     void setScrollX(int x);
     // Paints now what changed.
     void repaint();
@@ -75,8 +75,6 @@ private:
     CaretList& list_;
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;
-    int scrollX_ = 0;
-    int wheelRest_ = 0;
     bool mitCaret_ = true;
     bool ownRows_ = true;
     bool dragging_ = false;

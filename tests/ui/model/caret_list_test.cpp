@@ -1,6 +1,8 @@
 // Column maths, selection spans and caret bounds of the owner-drawn list.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ui/model/caret_list.hpp"
 
 namespace tarvex::ui {
@@ -100,6 +102,54 @@ TEST(CaretList, DragAndShiftSelect) {
     list.key(CaretList::Key::Down, true, false);
     EXPECT_EQ(list.selection.start(), (CaretPoint{5, 3}));
     EXPECT_EQ(list.selection.end(), (CaretPoint{2, 5}));
+}
+
+// Whatever the keys, the drags, the wheel and the sizes: after a key or a
+// drag the caret's row is among the rows shown and its column within the
+// client width; both bars stay within their ranges and show the state.
+TEST(CaretList, TheCaretStaysInViewAndTheBarsShowTheScrollState) {
+    std::mt19937 random(101);
+    for (bool header : {false, true}) {
+        CaretList list;
+        list.geometry.setCharWidth(7);
+        list.geometry.setItemHeight(16);
+        if (header) list.geometry.setSections({50, 35, 120, 300, 200});
+        list.geometry.setHorzScrollRange(header ? 705 : 900);
+        list.setItemCount(200);
+        for (int step = 0; step < 2000; ++step) {
+            const int n = static_cast<int>(random() % 1000);
+            bool follows = true;
+            switch (random() % 5) {
+                case 0: list.key(static_cast<CaretList::Key>(n % 8), n % 3 == 0, n % 5 == 0); break;
+                case 1: list.dragTo(n % 400 - 50, n % 300 - 40, list.scrollX()); break;
+                case 2:
+                    list.geometry.setClient(100 + n % 500, 40 + n % 300);
+                    list.setScrollX(list.scrollX());
+                    follows = false;
+                    break;
+                case 3: list.wheel(n % 2 ? 120 : -120, 1 + n % 5); follows = false; break;
+                default: list.pressLeft(n % 300, n % 200, list.scrollX()); follows = false; break;
+            }
+            if (follows) list.followCaret();
+            SCOPED_TRACE("header " + std::to_string(header) + ", step " + std::to_string(step));
+            for (const ScrollBarState& bar : {list.verticalBar(), list.horizontalBar()}) {
+                ASSERT_GE(bar.pos, 0);
+                ASSERT_LE(bar.pos, std::max(bar.max, list.topRow()));
+            }
+            ASSERT_EQ(list.verticalBar().pos, list.topRow());
+            ASSERT_EQ(list.horizontalBar().pos, list.scrollX());
+            if (!follows) continue;
+            const int v = std::max(1, list.geometry.visibleRows());
+            ASSERT_GE(list.caretRow(), list.topRow());
+            ASSERT_LT(list.caretRow(), list.topRow() + v);
+            const int x = list.geometry.ColumnToX(list.caretColumn());
+            const int room = std::max(0, list.geometry.clientWidth() - list.geometry.charWidth());
+            if (x <= list.horizontalBar().max + room) {
+                ASSERT_GE(x, list.scrollX());
+                ASSERT_LE(x, list.scrollX() + room);
+            }
+        }
+    }
 }
 
 }  // namespace
