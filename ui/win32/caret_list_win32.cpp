@@ -33,7 +33,7 @@ Win32CaretList::Win32CaretList(const CaretCellSource& source, HWND parent, int i
                             0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
                             nullptr);
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32CaretList::windowProc));
+    SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&objectWindowProc<Win32CaretList>));
     HDC dc = GetDC(hwnd_);
     HGDIOBJ old = SelectObject(dc, font_);
     TEXTMETRICA metrics{};
@@ -187,12 +187,6 @@ void Win32CaretList::onScroll(int bar, int code) {
     }
 }
 
-LRESULT CALLBACK Win32CaretList::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<Win32CaretList*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
-    return self->onMessage(message, wParam, lParam);
-}
-
 LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT: {
@@ -269,16 +263,9 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             list_.releaseLeft();
             repaint();
             return 0;
-        case WM_CONTEXTMENU: {
-            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            // From the keyboard: at the list's corner.
-            if (p.x == -1 && p.y == -1) {
-                p = POINT{0, 0};
-                ClientToScreen(hwnd_, &p);
-            }
-            contextMenu(p);
+        case WM_CONTEXTMENU:
+            contextMenu(contextMenuPoint(hwnd_, lParam));
             return 0;
-        }
         case WM_MOUSEWHEEL:
             wheel(GET_WHEEL_DELTA_WPARAM(wParam));
             return 0;
@@ -294,12 +281,9 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return TRUE;
             }
             break;
-        case WM_NCDESTROY: {
+        case WM_NCDESTROY:
             // Destroyed with its parent: nothing of it is left to touch.
-            HWND gone = hwnd_;
-            hwnd_ = nullptr;
-            return DefWindowProcA(gone, message, wParam, lParam);
-        }
+            return forgetWindow(hwnd_, message, wParam, lParam);
         default:
             break;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/model/caret_list.hpp"
+#include "ui/win32/window_object.hpp"
 
 namespace tarvex::ui::win32 {
 
@@ -62,7 +63,8 @@ protected:
     virtual void drawCellExtras(HDC /*dc*/, int /*row*/, int /*section*/, const RECT& /*cell*/, bool /*selected*/) {}
 
 private:
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename Object>
+    friend LRESULT CALLBACK objectWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void paint(HDC dc, const RECT& client);
     void updateGeometry();
@@ -78,7 +80,6 @@ private:
     bool mitCaret_ = true;
     bool ownRows_ = true;
     bool dragging_ = false;
-    bool inside_ = false;
 };
 
 }  // namespace tarvex::ui::win32

@@ -168,7 +168,7 @@ void Win32TraceWindow::layout() {
         }
         splitter_ = std::clamp<int>(splitter_, 60, std::max<int>(60, client.right - 100 - kSplitterWidth));
         leftWidth = splitter_;
-        place(context_, leftWidth + kSplitterWidth, 0, client.right - leftWidth - kSplitterWidth, height);
+        place(contextList(), leftWidth + kSplitterWidth, 0, client.right - leftWidth - kSplitterWidth, height);
     }
     const int listWidth = std::max(0, leftWidth - scrollWidth);
     HDLAYOUT hd{};

@@ -64,7 +64,7 @@ Win32TraceWindow::Win32TraceWindow(std::unique_ptr<TraceWindowModel> model, plat
     hwnd_ = CreateWindowExA(0, kWindowClass, toAnsi(model_->caption()).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                             left, top, width, height, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32TraceWindow::windowProc));
+    SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&objectWindowProc<Win32TraceWindow>));
     const auto child = [this](DWORD exStyle, const char* cls, DWORD style, int id) {
         HWND w = CreateWindowExA(exStyle, cls, "", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
@@ -82,9 +82,8 @@ Win32TraceWindow::Win32TraceWindow(std::unique_ptr<TraceWindowModel> model, plat
     list_ = std::make_unique<TraceListWin32>(*this, model_->box(), hwnd_, kListId);
     scroll_ = child(0, "SCROLLBAR", SBS_VERT, kScrollId);
     contextList_ = std::make_unique<ContextListWin32>(model_->box(), hwnd_, kContextId, list_->font());
-    context_ = contextList_->handle();
     // The window's keys work wherever its focus is.
-    SetWindowSubclass(context_, &Win32TraceWindow::childKeys, 1, reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(contextList(), &Win32TraceWindow::childKeys, 1, reinterpret_cast<DWORD_PTR>(this));
     SetWindowSubclass(scroll_, &Win32TraceWindow::childKeys, 1, reinterpret_cast<DWORD_PTR>(this));
     status_ = child(0, STATUSCLASSNAMEA, 0, kStatusId);
     placePanels();
@@ -207,7 +206,7 @@ void Win32TraceWindow::refresh() {
     if (contextShown_ != model_->contextShown()) {
         contextShown_ = model_->contextShown();
         splitter_ = 0;
-        ShowWindow(context_, contextShown_ ? SW_SHOWNA : SW_HIDE);
+        ShowWindow(contextList(), contextShown_ ? SW_SHOWNA : SW_HIDE);
         layout();
     }
     contextList_->refresh();
@@ -219,12 +218,6 @@ void Win32TraceWindow::refresh() {
         panelsChanged = true;
     }
     if (panelsChanged) placePanels();
-}
-
-LRESULT CALLBACK Win32TraceWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<Win32TraceWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
-    return self->onMessage(message, wParam, lParam);
 }
 
 LRESULT Win32TraceWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -259,19 +252,13 @@ LRESULT Win32TraceWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             return 0;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item.hwndItem == context_) contextList_->draw(item);
+            if (item.hwndItem == contextList()) contextList_->draw(item);
             else if (item.hwndItem == status_) drawPanel(item);
             return TRUE;
         }
-        case WM_CONTEXTMENU: {
-            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            if (p.x == -1 && p.y == -1) {
-                p = POINT{0, 0};
-                ClientToScreen(hwnd_, &p);
-            }
-            popupMenu(p);
+        case WM_CONTEXTMENU:
+            popupMenu(contextMenuPoint(hwnd_, lParam));
             return 0;
-        }
         case WM_HELP: {
             // F1 while a menu item is highlighted asks help on that item; a
             // submenu's own item has none of its own.
@@ -316,11 +303,8 @@ LRESULT Win32TraceWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_DESTROY:
             if (!destroying_ && !model_->closed() && onDestroyed) guarded([&] { onDestroyed(); });
             return 0;
-        case WM_NCDESTROY: {
-            HWND gone = hwnd_;
-            hwnd_ = nullptr;
-            return DefWindowProcA(gone, message, wParam, lParam);
-        }
+        case WM_NCDESTROY:
+            return forgetWindow(hwnd_, message, wParam, lParam);
         default:
             break;
     }

@@ -35,7 +35,7 @@ public:
     TraceListWin32& list() { return *list_; }
     HWND header() const { return header_; }
     HWND scrollBar() const { return scroll_; }
-    HWND contextList() const { return context_; }
+    HWND contextList() const { return contextList_->handle(); }
     HWND statusBar() const { return status_; }
     // The text each status panel shows.
     const std::string& panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
@@ -70,7 +70,8 @@ public:
 
 private:
     friend class TraceListWin32;
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename Object>
+    friend LRESULT CALLBACK objectWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void layout();
     void applyHeader();
@@ -90,7 +91,6 @@ private:
     HWND hwnd_ = nullptr;
     HWND header_ = nullptr;
     HWND scroll_ = nullptr;
-    HWND context_ = nullptr;
     HWND status_ = nullptr;
     HFONT font_ = nullptr;
     std::unique_ptr<TraceListWin32> list_;
