@@ -209,4 +209,45 @@ void CaretList::wheel(int delta, int linesPerNotch) {
     setTopRow(std::min(top_ - notches * std::clamp(linesPerNotch, 1, 1000), verticalBar().max));
 }
 
+CaretPaint paintList(const CaretList& list, const CaretCellSource& source, int offsetX, bool caretShown) {
+    const CaretGeometry& g = list.geometry;
+    CaretPaint paint;
+    paint.height = g.itemHeight();
+    const int right = std::max(g.clientWidth() + list.scrollX(), g.horzScrollRange());
+    const auto cell = [&](int row, int section, int left, int width, std::string text) {
+        CaretCellPaint c;
+        c.section = section;
+        c.left = left;
+        c.width = width;
+        c.textLeft = left + offsetX;
+        c.text = std::move(text);
+        if (section >= 0) {
+            c.back = source.GetCellColor(row, section);
+            c.fore = source.GetCellFontColor(row, section);
+        } else {
+            c.ownColours = false;
+        }
+        if (const auto span = list.selection.GetSelectionSpan(g, row, right)) {
+            const int from = std::max(left, span->first + offsetX), to = std::min(left + width, span->second + offsetX);
+            if (from < to) c.selected = std::make_pair(from, to);
+        }
+        return c;
+    };
+    for (int i = 0; i <= g.visibleRows() && list.topRow() + i < g.itemCount(); ++i) {
+        CaretRowPaint r;
+        r.row = list.topRow() + i;
+        r.top = i * paint.height;
+        if (!g.hasHeader()) r.cells.push_back(cell(r.row, -1, 0, right, source.GetItemText(r.row)));
+        for (int s = 0; g.hasHeader() && s < static_cast<int>(g.sections().size()); ++s) {
+            const int width = g.sections()[static_cast<std::size_t>(s)];
+            if (width > 0) r.cells.push_back(cell(r.row, s, g.sectionLeft(s), width, source.GetCellText(r.row, s)));
+        }
+        paint.rows.push_back(std::move(r));
+    }
+    if (caretShown && list.caretRow() >= list.topRow() && list.caretRow() >= 0)
+        paint.caret = std::array<int, 4>{g.ColumnToX(list.caretColumn()) + offsetX,
+                                         (list.caretRow() - list.topRow()) * paint.height, 2, paint.height};
+    return paint;
+}
+
 }  // namespace tarvex::ui

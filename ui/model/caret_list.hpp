@@ -4,6 +4,7 @@
 // a column of a row, and a selection that may span rows. The view only draws
 // and forwards input; every position is worked out here.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -172,5 +173,33 @@ public:
     virtual std::uint32_t GetCellColor(int /*row*/, int /*section*/) const { return 0xFFFFFF; }
     virtual std::uint32_t GetCellFontColor(int /*row*/, int /*section*/) const { return 0x000000; }
 };
+
+// One cell as drawn, in list pixels before the sideways scroll: its text
+// from textLeft on, its colours (a plain row takes the control's), and the
+// part of it the selection covers.
+struct CaretCellPaint {
+    int section = -1;  // -1: a plain row's one cell
+    int left = 0, width = 0, textLeft = 0;
+    std::string text;
+    bool ownColours = true;
+    std::uint32_t back = 0xFFFFFF, fore = 0x000000;
+    std::optional<std::pair<int, int>> selected;
+};
+
+struct CaretRowPaint {
+    int row = 0;
+    int top = 0;  // in the client, from the top row on
+    std::vector<CaretCellPaint> cells;
+};
+
+// Everything a view paints, worked out once: the rows that fit (one more in
+// part) and where the caret stands (x, y, width, height).
+struct CaretPaint {
+    int height = 0;
+    std::vector<CaretRowPaint> rows;
+    std::optional<std::array<int, 4>> caret;
+};
+
+CaretPaint paintList(const CaretList& list, const CaretCellSource& source, int offsetX, bool caretShown);
 
 }  // namespace tarvex::ui

@@ -141,58 +141,33 @@ void CaretListView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CaretListView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
-    const auto& g = list_.geometry;
-    const int h = g.itemHeight();
-    const int width = viewport()->width();
-    const int right = std::max(width + scrollX(), g.horzScrollRange());
     const QPalette& pal = palette();
     painter.fillRect(viewport()->rect(), pal.color(QPalette::Base));
     painter.translate(-scrollX(), 0);
-    for (int i = 0; i <= g.visibleRows(); ++i) {
-        const int row = list_.topRow() + i;
-        if (row >= g.itemCount()) break;
-        const int top = i * h;
-        const auto span = list_.selection.GetSelectionSpan(g, row, right);
-        bool selected = false;
-        const auto drawPart = [&](const QRect& cell, const QString& text, const QColor& back, const QColor& fore,
-                                  int textLeft) {
-            selected = false;
-            // The text is drawn in the cell's colours and again in the
-            // highlight colours clipped to the selection.
+    const CaretPaint paint = paintList(list_, source_, OffsetX, mitCaret_ && hasFocus());
+    const int ascent = fontMetrics().ascent();
+    for (const CaretRowPaint& row : paint.rows)
+        for (const CaretCellPaint& c : row.cells) {
+            const QRect cell(c.left, row.top, c.width, paint.height);
+            const QString text = QString::fromStdString(c.text);
+            // The text in the cell's colours, and again in the highlight's
+            // clipped to the selection.
             painter.setClipRect(cell);
-            painter.fillRect(cell, back);
-            painter.setPen(fore);
-            painter.drawText(QPoint(textLeft, top + fontMetrics().ascent()), text);
-            if (span) {
-                const QRect sel = cell.intersected(QRect(span->first + OffsetX, top, span->second - span->first, h));
-                if (!sel.isEmpty()) {
-                    selected = true;
-                    painter.setClipRect(sel);
-                    painter.fillRect(sel, pal.color(QPalette::Highlight));
-                    painter.setPen(pal.color(QPalette::HighlightedText));
-                    painter.drawText(QPoint(textLeft, top + fontMetrics().ascent()), text);
-                }
+            painter.fillRect(cell, c.ownColours ? fromColorRef(c.back) : pal.color(QPalette::Base));
+            painter.setPen(c.ownColours ? fromColorRef(c.fore) : pal.color(QPalette::Text));
+            painter.drawText(QPoint(c.textLeft, row.top + ascent), text);
+            if (c.selected) {
+                const QRect sel(c.selected->first, row.top, c.selected->second - c.selected->first, paint.height);
+                painter.setClipRect(sel);
+                painter.fillRect(sel, pal.color(QPalette::Highlight));
+                painter.setPen(pal.color(QPalette::HighlightedText));
+                painter.drawText(QPoint(c.textLeft, row.top + ascent), text);
             }
-        };
-        if (g.hasHeader()) {
-            for (int s = 0; s < static_cast<int>(g.sections().size()); ++s) {
-                const QRect cell(g.sectionLeft(s), top, g.sections()[static_cast<std::size_t>(s)], h);
-                drawPart(cell, QString::fromStdString(source_.GetCellText(row, s)),
-                         fromColorRef(source_.GetCellColor(row, s)), fromColorRef(source_.GetCellFontColor(row, s)),
-                         cell.left() + OffsetX);
-                painter.setClipRect(cell);
-                drawCellExtras(painter, row, s, cell, selected);
-            }
-        } else {
-            drawPart(QRect(0, top, right, h), QString::fromStdString(source_.GetItemText(row)),
-                     pal.color(QPalette::Base), pal.color(QPalette::Text), OffsetX);
+            painter.setClipRect(cell);
+            if (c.section >= 0) drawCellExtras(painter, row.row, c.section, cell, c.selected.has_value());
+            painter.setClipping(false);
         }
-        painter.setClipping(false);
-    }
-    if (mitCaret_ && hasFocus() && list_.caretRow() >= list_.topRow() && list_.caretRow() >= 0) {
-        const int x = g.ColumnToX(list_.caretColumn()) + OffsetX;
-        painter.fillRect(QRect(x, (list_.caretRow() - list_.topRow()) * h, 2, h), pal.color(QPalette::Text));
-    }
+    if (const auto& r = paint.caret) painter.fillRect(QRect((*r)[0], (*r)[1], (*r)[2], (*r)[3]), pal.color(QPalette::Text));
 }
 
 }  // namespace tarvex::ui

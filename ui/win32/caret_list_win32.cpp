@@ -291,11 +291,7 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Win32CaretList::paint(HDC dc, const RECT& client) {
-    const auto& g = list_.geometry;
-    const int h = g.itemHeight();
-    const int right = std::max<int>(client.right + list_.scrollX(), g.horzScrollRange());
     const COLORREF base = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
     HBRUSH baseBrush = CreateSolidBrush(base);
     FillRect(dc, &client, baseBrush);
     DeleteObject(baseBrush);
@@ -304,46 +300,29 @@ void Win32CaretList::paint(HDC dc, const RECT& client) {
     // Cells are placed in list coordinates; the window shows them shifted
     // by the horizontal scroll.
     SetViewportOrgEx(dc, -list_.scrollX(), 0, nullptr);
-    for (int i = 0; i <= g.visibleRows(); ++i) {
-        const int row = list_.topRow() + i;
-        if (row >= g.itemCount()) break;
-        const int top = i * h;
-        const auto span = list_.selection.GetSelectionSpan(g, row, right);
-        // The text in the cell's colours, and again in the highlight's where
-        // the selection covers the cell.
-        const auto drawPart = [&](const RECT& cell, const std::string& utf8, COLORREF back, COLORREF fore,
-                                  int textLeft) {
-            const std::string ansi = toAnsi(utf8);
-            SetBkColor(dc, back);
-            SetTextColor(dc, fore);
-            drawText(dc, textLeft, top, cell, ansi);
-            if (!span) return false;
-            RECT sel{span->first + OffsetX, top, span->second + OffsetX, top + h}, both;
-            if (!IntersectRect(&both, &cell, &sel)) return false;
-            SetBkColor(dc, highlight);
-            SetTextColor(dc, highlightText);
-            drawText(dc, textLeft, top, both, ansi);
-            return true;
-        };
-        if (g.hasHeader()) {
-            for (int s = 0; s < static_cast<int>(g.sections().size()); ++s) {
-                const int width = g.sections()[static_cast<std::size_t>(s)];
-                if (width <= 0) continue;
-                const RECT cell{g.sectionLeft(s), top, g.sectionLeft(s) + width, top + h};
-                const bool selected = drawPart(cell, source_.GetCellText(row, s), source_.GetCellColor(row, s),
-                                               source_.GetCellFontColor(row, s), cell.left + OffsetX);
-                const int saved = SaveDC(dc);
-                IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
-                drawCellExtras(dc, row, s, cell, selected);
-                RestoreDC(dc, saved);
+    const CaretPaint paint = paintList(list_, source_, OffsetX, mitCaret_ && GetFocus() == hwnd_);
+    for (const CaretRowPaint& row : paint.rows)
+        for (const CaretCellPaint& c : row.cells) {
+            const RECT cell{c.left, row.top, c.left + c.width, row.top + paint.height};
+            const std::string ansi = toAnsi(c.text);
+            // The text in the cell's colours, and again in the highlight's
+            // where the selection covers the cell.
+            SetBkColor(dc, c.ownColours ? c.back : base);
+            SetTextColor(dc, c.ownColours ? c.fore : text);
+            drawText(dc, c.textLeft, row.top, cell, ansi);
+            if (c.selected) {
+                SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+                drawText(dc, c.textLeft, row.top, RECT{c.selected->first, cell.top, c.selected->second, cell.bottom}, ansi);
             }
-        } else {
-            drawPart(RECT{0, top, right, top + h}, source_.GetItemText(row), base, text, OffsetX);
+            if (c.section < 0) continue;
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
+            drawCellExtras(dc, row.row, c.section, cell, c.selected.has_value());
+            RestoreDC(dc, saved);
         }
-    }
-    if (mitCaret_ && GetFocus() == hwnd_ && list_.caretRow() >= list_.topRow() && list_.caretRow() >= 0) {
-        const int x = g.ColumnToX(list_.caretColumn()) + OffsetX;
-        const RECT caret{x, (list_.caretRow() - list_.topRow()) * h, x + 2, (list_.caretRow() - list_.topRow() + 1) * h};
+    if (const auto& r = paint.caret) {
+        const RECT caret{(*r)[0], (*r)[1], (*r)[0] + (*r)[2], (*r)[1] + (*r)[3]};
         HBRUSH brush = CreateSolidBrush(text);
         FillRect(dc, &caret, brush);
         DeleteObject(brush);

@@ -152,5 +152,60 @@ TEST(CaretList, TheCaretStaysInViewAndTheBarsShowTheScrollState) {
     }
 }
 
+// The paint list of a header box: each row's cells in the sections, the
+// selection's part of each cell (the text margin included), the caret.
+TEST(CaretList, ThePaintListOfRowsCellsSelectionAndCaret) {
+    struct Cells final : CaretCellSource {
+        std::string GetItemText(int row) const override { return "row " + std::to_string(row); }
+        std::string GetCellText(int row, int section) const override {
+            return std::to_string(row) + "." + std::to_string(section);
+        }
+        std::uint32_t GetCellColor(int row, int) const override { return 0x100 * static_cast<unsigned>(row); }
+    } cells;
+    CaretList list;
+    list.geometry.setCharWidth(7);
+    list.geometry.setSections({50, 0, 35, 70});
+    list.geometry.setHorzScrollRange(155);
+    list.geometry.setClient(300, 64);
+    list.setItemCount(5);
+    list.selection.set({9, 3}, {2, 1});
+    list.setCaretRow(2);
+    list.setCaretColumn(3);
+    using Span = std::optional<std::pair<int, int>>;
+    const Span none;
+    const auto span = [](int from, int to) { return Span(std::make_pair(from, to)); };
+    // Row by row: the selected part of the sections 0, 2 and 3 (1 is 0 wide).
+    const Span expected[5][3] = {{none, none, none},
+                                 {span(16, 50), span(50, 85), span(85, 155)},
+                                 {span(2, 50), span(50, 85), span(85, 155)},
+                                 {span(2, 50), span(50, 66), none},
+                                 {none, none, none}};
+    const CaretPaint paint = paintList(list, cells, 2, true);
+    ASSERT_EQ(paint.rows.size(), 5u);
+    for (int r = 0; r < 5; ++r) {
+        const CaretRowPaint& row = paint.rows[static_cast<std::size_t>(r)];
+        EXPECT_EQ(row.top, r * 16);
+        ASSERT_EQ(row.cells.size(), 3u);
+        const int sections[3] = {0, 2, 3}, lefts[3] = {0, 50, 85}, widths[3] = {50, 35, 70};
+        for (int c = 0; c < 3; ++c) {
+            const CaretCellPaint& cell = row.cells[static_cast<std::size_t>(c)];
+            SCOPED_TRACE(std::to_string(r) + "/" + std::to_string(c));
+            EXPECT_EQ(cell.section, sections[c]);
+            EXPECT_EQ(cell.left, lefts[c]);
+            EXPECT_EQ(cell.width, widths[c]);
+            EXPECT_EQ(cell.textLeft, lefts[c] + 2);
+            EXPECT_EQ(cell.text, std::to_string(r) + "." + std::to_string(sections[c]));
+            EXPECT_EQ(cell.back, 0x100u * static_cast<unsigned>(r));
+            EXPECT_EQ(cell.selected, expected[r][c]);
+        }
+    }
+    EXPECT_EQ(paint.caret, (std::array<int, 4>{23, 32, 2, 16}));
+    EXPECT_FALSE(paintList(list, cells, 2, false).caret);
+    // Scrolled down by two rows: the caret row is the first.
+    list.setTopRow(2);
+    EXPECT_EQ(paintList(list, cells, 2, true).rows.front().row, 2);
+    EXPECT_EQ(paintList(list, cells, 2, true).caret, (std::array<int, 4>{23, 0, 2, 16}));
+}
+
 }  // namespace
 }  // namespace tarvex::ui
