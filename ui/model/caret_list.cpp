@@ -87,7 +87,7 @@ void CaretList::clampRow() {
         top_ = 0;
         return;
     }
-    row_ = std::clamp(row_, 0, count - 1);
+    row_ = std::clamp(row_, noRowAllowed_ && row_ < 0 ? -1 : 0, count - 1);
     top_ = std::clamp(top_, 0, count - 1);
 }
 
@@ -105,7 +105,7 @@ void CaretList::setTopRow(int row) {
 
 void CaretList::setItemCount(int count) {
     geometry.setItemCount(count);
-    if (row_ < 0 && count > 0) row_ = 0;
+    if (row_ < 0 && count > 0 && !noRowAllowed_) row_ = 0;
     clampRow();
 }
 
@@ -132,9 +132,10 @@ void CaretList::key(Key k, bool shift, bool ctrl) {
     switch (k) {
         case Key::Left: setCaretColumn(column_ - 1); break;
         case Key::Right: setCaretColumn(column_ + 1); break;
-        case Key::Up: setCaretRow(row_ - 1); break;
+        // Moving up from the first row stays on it, even where "no row" exists.
+        case Key::Up: setCaretRow(std::max(0, row_ - 1)); break;
         case Key::Down: setCaretRow(row_ + 1); break;
-        case Key::PageUp: setCaretRow(row_ - page); break;
+        case Key::PageUp: setCaretRow(std::max(0, row_ - page)); break;
         case Key::PageDown: setCaretRow(row_ + page); break;
         case Key::Home:
             column_ = 0;
@@ -178,10 +179,75 @@ void CaretList::pressRight(int x, int y, int scrollX) {
     setCaretRow(rowAtY(y));
 }
 
-int CaretList::scrollForCaret(int scrollX) const {
+void CaretList::setScrollX(int x) { scrollX_ = std::clamp(x, 0, horizontalBar().max); }
+
+ScrollBarState CaretList::verticalBar() const {
+    const int v = std::max(1, geometry.visibleRows());
+    return {std::max(0, geometry.itemCount() - v), v, top_};
+}
+
+ScrollBarState CaretList::horizontalBar() const {
+    const int w = geometry.clientWidth();
+    return {std::max(0, geometry.horzScrollRange() - w), std::max(1, w), scrollX_};
+}
+
+void CaretList::followCaret() {
+    makeRowVisible();
     const int x = geometry.ColumnToX(column_);
-    if (scrollX > x) return x;
-    return scrollX;
+    const int w = std::max(0, geometry.clientWidth() - geometry.charWidth());
+    if (scrollX_ > x)
+        setScrollX(x);
+    else if (scrollX_ + w < x)
+        setScrollX(x - w);
+}
+
+void CaretList::wheel(int delta, int linesPerNotch) {
+    wheelRest_ += delta;
+    const int notches = wheelRest_ / 120;
+    if (notches == 0) return;
+    wheelRest_ -= notches * 120;
+    setTopRow(std::min(top_ - notches * std::clamp(linesPerNotch, 1, 1000), verticalBar().max));
+}
+
+CaretPaint paintList(const CaretList& list, const CaretCellSource& source, int offsetX, bool caretShown) {
+    const CaretGeometry& g = list.geometry;
+    CaretPaint paint;
+    paint.height = g.itemHeight();
+    const int right = std::max(g.clientWidth() + list.scrollX(), g.horzScrollRange());
+    const auto cell = [&](int row, int section, int left, int width, std::string text) {
+        CaretCellPaint c;
+        c.section = section;
+        c.left = left;
+        c.width = width;
+        c.textLeft = left + offsetX;
+        c.text = std::move(text);
+        if (section >= 0) {
+            c.back = source.GetCellColor(row, section);
+            c.fore = source.GetCellFontColor(row, section);
+        } else {
+            c.ownColours = false;
+        }
+        if (const auto span = list.selection.GetSelectionSpan(g, row, right)) {
+            const int from = std::max(left, span->first + offsetX), to = std::min(left + width, span->second + offsetX);
+            if (from < to) c.selected = std::make_pair(from, to);
+        }
+        return c;
+    };
+    for (int i = 0; i <= g.visibleRows() && list.topRow() + i < g.itemCount(); ++i) {
+        CaretRowPaint r;
+        r.row = list.topRow() + i;
+        r.top = i * paint.height;
+        if (!g.hasHeader()) r.cells.push_back(cell(r.row, -1, 0, right, source.GetItemText(r.row)));
+        for (int s = 0; g.hasHeader() && s < static_cast<int>(g.sections().size()); ++s) {
+            const int width = g.sections()[static_cast<std::size_t>(s)];
+            if (width > 0) r.cells.push_back(cell(r.row, s, g.sectionLeft(s), width, source.GetCellText(r.row, s)));
+        }
+        paint.rows.push_back(std::move(r));
+    }
+    if (caretShown && list.caretRow() >= list.topRow() && list.caretRow() >= 0)
+        paint.caret = std::array<int, 4>{g.ColumnToX(list.caretColumn()) + offsetX,
+                                         (list.caretRow() - list.topRow()) * paint.height, 2, paint.height};
+    return paint;
 }
 
 }  // namespace tarvex::ui

@@ -3,6 +3,8 @@
 // text, optionally laid out in the sections of a header, a caret that sits on
 // a column of a row, and a selection that may span rows. The view only draws
 // and forwards input; every position is worked out here.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +12,14 @@
 #include <vector>
 
 namespace tarvex::ui {
+
+// A scroll bar: 0..max, a page, at pos.
+struct ScrollBarState {
+    int max = 0;
+    int page = 1;
+    int pos = 0;
+    friend bool operator==(const ScrollBarState&, const ScrollBarState&) = default;
+};
 
 struct CaretPoint {
     int column = 0;
@@ -32,6 +42,7 @@ public:
         clientWidth_ = width;
         clientHeight_ = height;
     }
+    int clientWidth() const { return clientWidth_; }
     void setItemHeight(int height) { itemHeight_ = height < 1 ? 1 : height; }
     int itemHeight() const { return itemHeight_; }
     void setItemCount(int count) { itemCount_ = count < 0 ? 0 : count; }
@@ -48,6 +59,10 @@ public:
     int ColumnAtX(int x) const;
     int ColumnToX(int column) const;
     int visibleRows() const { return clientHeight_ / itemHeight_; }
+    // For an owner that knows only its row count: as high as that many rows.
+    void setVisibleRows(int rows) {
+        if (visibleRows() != rows) clientHeight_ = std::max(0, rows) * itemHeight_;
+    }
 
 private:
     bool vScrollShown() const { return static_cast<long long>(itemCount_) * itemHeight_ > clientHeight_; }
@@ -92,8 +107,11 @@ public:
     CaretSelection selection;
 
     int caretColumn() const { return column_; }
-    // -1 on an empty list.
+    // -1 on an empty list, and where "no row" is allowed, when none is.
     int caretRow() const { return row_; }
+    // A list whose owner may have no line selected (the trace list): -1
+    // stays -1 instead of taking the first row.
+    void allowNoCaretRow(bool on) { noRowAllowed_ = on; }
     void setCaretRow(int row);
     void setCaretColumn(int column);
     int topRow() const { return top_; }
@@ -111,8 +129,19 @@ public:
     void releaseLeft();
     void pressRight(int x, int y, int scrollX);
 
-    // The horizontal scroll that shows the caret column, from the current one.
-    int scrollForCaret(int scrollX) const;
+    // The scroll state of both axes: the first row shown and the pixels
+    // scrolled sideways, each kept within what the rows and the extent
+    // allow; the bars are their projection.
+    int scrollX() const { return scrollX_; }
+    void setScrollX(int x);
+    ScrollBarState verticalBar() const;
+    ScrollBarState horizontalBar() const;
+    // The one rule that keeps the caret in view after the keys and a drag:
+    // its row among the rows shown, its column within the client width.
+    void followCaret();
+    // In 120ths of a notch, parts of a notch adding up: the rows scroll by
+    // the lines the system gives for each.
+    void wheel(int delta, int linesPerNotch);
 
 private:
     int rowAtY(int y) const;
@@ -122,6 +151,9 @@ private:
     int column_ = 0;
     int row_ = -1;
     int top_ = 0;
+    int scrollX_ = 0;
+    int wheelRest_ = 0;
+    bool noRowAllowed_ = false;
     CaretPoint anchor_;
     bool shiftActive_ = false;
     CaretPoint mouseAnchor_;
@@ -141,5 +173,33 @@ public:
     virtual std::uint32_t GetCellColor(int /*row*/, int /*section*/) const { return 0xFFFFFF; }
     virtual std::uint32_t GetCellFontColor(int /*row*/, int /*section*/) const { return 0x000000; }
 };
+
+// One cell as drawn, in list pixels before the sideways scroll: its text
+// from textLeft on, its colours (a plain row takes the control's), and the
+// part of it the selection covers.
+struct CaretCellPaint {
+    int section = -1;  // -1: a plain row's one cell
+    int left = 0, width = 0, textLeft = 0;
+    std::string text;
+    bool ownColours = true;
+    std::uint32_t back = 0xFFFFFF, fore = 0x000000;
+    std::optional<std::pair<int, int>> selected;
+};
+
+struct CaretRowPaint {
+    int row = 0;
+    int top = 0;  // in the client, from the top row on
+    std::vector<CaretCellPaint> cells;
+};
+
+// Everything a view paints, worked out once: the rows that fit (one more in
+// part) and where the caret stands (x, y, width, height).
+struct CaretPaint {
+    int height = 0;
+    std::vector<CaretRowPaint> rows;
+    std::optional<std::array<int, 4>> caret;
+};
+
+CaretPaint paintList(const CaretList& list, const CaretCellSource& source, int offsetX, bool caretShown);
 
 }  // namespace tarvex::ui

@@ -101,12 +101,19 @@ void TraceBoxModel::afterRead() {
 
 // ---- Box
 
-TraceBoxModel::TraceBoxModel(ITraceSource& source, TraceContext context) : source_(source), context_(context) {}
+TraceBoxModel::TraceBoxModel(ITraceSource& source, TraceContext context) : source_(source), context_(context) {
+    list_.allowNoCaretRow(true);
+}
 
-std::vector<TTraceItem> TraceBoxModel::build(std::uint32_t from, std::uint32_t to) const {
+TraceLineBuilder TraceBoxModel::builder(bool contextMode) const {
     TraceLineBuilder b(source_, context_, &collapsed_);
     b.setMode(mode_);
-    b.setContextMode(contextMode_);
+    b.setContextMode(contextMode);
+    return b;
+}
+
+std::vector<TTraceItem> TraceBoxModel::build(std::uint32_t from, std::uint32_t to) const {
+    TraceLineBuilder b = builder(contextMode_);
     std::vector<TTraceItem> out;
     for (std::uint32_t f = from; f <= to; ++f) b.addFrame(f, out);
     return out;
@@ -131,8 +138,13 @@ void TraceBoxModel::recount() {
 }
 
 void TraceBoxModel::checkAnzahl() {
+    // The selected line keeps its place in the trace, not its row index: a
+    // view that shrinks below it gives up rows above it instead.
+    std::optional<TTraceItem> caret;
+    if (caretRow() >= 0 && caretRow() < rowCount()) caret = item(caretRow());
     recount();
     const std::uint32_t count = source_.frameCount();
+    for (int drop = caret && rows_ > 0 ? caretRow() - rows_ + 1 : 0; drop > 0; --drop) items_.pop_front();
     trimBack();
     if (items_.empty() && count > 0) {
         showFrame(0);
@@ -141,7 +153,11 @@ void TraceBoxModel::checkAnzahl() {
         if (rowCount() < rows_) prependBefore(rows_ - rowCount());
         trimBack();
     }
-    setCaretRow(caretRow_);
+    int row = -1;
+    for (int r = 0; caret && r < rowCount() && row < 0; ++r)
+        if (sameLine(item(r), *caret)) row = r;
+    if (caret && row < 0 && rowCount() > 0) row = rowOfFrame(caret->frame);
+    setCaretRow(row);
 }
 
 int TraceBoxModel::appendAfter(int lines) {
@@ -150,9 +166,7 @@ int TraceBoxModel::appendAfter(int lines) {
     // A fresh run from the last row's frame makes that row again; what
     // follows it is new.
     const TTraceItem back = items_.back();
-    TraceLineBuilder b(source_, context_, &collapsed_);
-    b.setMode(mode_);
-    b.setContextMode(contextMode_);
+    TraceLineBuilder b = builder(contextMode_);
     bool passed = back.isGap();
     int added = 0;
     std::vector<TTraceItem> out;
@@ -182,9 +196,7 @@ int TraceBoxModel::prependBefore(int lines, ReadLoop* outer) {
     ReadLoop& loop = outer ? *outer : *ownLoop;
     for (std::uint32_t span = static_cast<std::uint32_t>(lines) * 4 + 16;; span *= 2) {
         const std::uint32_t start = end > span ? end - span : 0;
-        TraceLineBuilder b(source_, context_, &collapsed_);
-        b.setMode(mode_);
-        b.setContextMode(contextMode_);
+        TraceLineBuilder b = builder(contextMode_);
         std::vector<TTraceItem> prefix;
         bool cancelled = false;
         for (std::uint32_t f = start; f < end; ++f) {
@@ -234,6 +246,7 @@ void TraceBoxModel::trimBack() {
 void TraceBoxModel::showFrame(std::uint32_t frame) {
     for (const auto& i : items_)
         if (i.isReal() && i.frame == frame) return;
+    const bool selected = caretRow() >= 0;
     items_.clear();
     const std::uint32_t count = source_.frameCount();
     if (frame >= count || rows_ == 0) return;
@@ -250,9 +263,7 @@ void TraceBoxModel::showFrame(std::uint32_t frame) {
         // before it where the end of the trace leaves rows unfilled, with
         // one reading dialog and one Cancel for all of it.
         ReadLoop loop(*this);
-        TraceLineBuilder b(source_, context_, &collapsed_);
-        b.setMode(mode_);
-        b.setContextMode(contextMode_);
+        TraceLineBuilder b = builder(contextMode_);
         std::vector<TTraceItem> out;
         for (std::uint32_t f = frame; f < count && static_cast<int>(out.size()) < rows_ && loop.step(); ++f)
             b.addFrame(f, out);
@@ -261,6 +272,8 @@ void TraceBoxModel::showFrame(std::uint32_t frame) {
         if (!readCancelled_ && rowCount() < rows_) prependBefore(rows_ - rowCount(), &loop);
     }
     trimBack();
+    // A row index would now name another line: the caret takes the frame's.
+    if (selected) setCaretRow(rowOfFrame(frame));
     afterRead();
 }
 
@@ -271,9 +284,7 @@ std::deque<TTraceItem> TraceBoxModel::linesBefore(std::uint32_t frame, ReadLoop&
     // their window is widened until a line comes.
     for (std::uint32_t span = 64;; span *= 2) {
         const std::uint32_t start = frame > span ? frame - span : 0;
-        TraceLineBuilder b(source_, context_, &collapsed_);
-        b.setMode(mode_);
-        b.setContextMode(contextMode_);
+        TraceLineBuilder b = builder(contextMode_);
         std::vector<TTraceItem> tail;
         for (std::uint32_t f = start; f < frame; ++f) {
             if (!loop.step()) return {};
@@ -287,7 +298,7 @@ std::deque<TTraceItem> TraceBoxModel::linesBefore(std::uint32_t frame, ReadLoop&
 }
 
 void TraceBoxModel::rebuildAt(int frame) {
-    const bool selected = caretRow_ >= 0;
+    const bool selected = caretRow() >= 0;
     items_.clear();
     if (frame >= 0) showFrame(static_cast<std::uint32_t>(frame));
     // The selected line keeps its frame; a row index would now hold another.
@@ -303,30 +314,29 @@ int TraceBoxModel::rowOfFrame(std::uint32_t frame) const {
 }
 
 void TraceBoxModel::scrollDown(int lines) {
-    const int before = rowCount();
     appendAfter(lines);
     const int removed = std::max(0, rowCount() - rows_);
     trimFront();
-    if (caretRow_ >= 0) setCaretRow(caretRow_ - removed);
-    (void)before;
+    // The selected line stays selected while in view; once it leaves, the
+    // caret keeps to the edge it left by, so that what the window acts on
+    // is a line it shows.
+    if (caretRow() >= 0) setCaretRow(std::max(0, caretRow() - removed));
     afterRead();
 }
 
 void TraceBoxModel::scrollUp(int lines) {
     const int added = prependBefore(lines);
     trimBack();
-    // The selected line stays selected while in view; once it left at the
-    // bottom no other line takes its place.
-    if (caretRow_ >= 0) setCaretRow(caretRow_ + added < rowCount() ? caretRow_ + added : -1);
+    if (caretRow() >= 0) setCaretRow(std::min(caretRow() + added, rowCount() - 1));
     afterRead();
 }
 
 void TraceBoxModel::goToEnd() {
     const std::uint32_t count = source_.frameCount();
     items_.clear();
-    caretRow_ = -1;
+    placeCaret(-1);
     if (count > 0) showFrame(count - 1);
-    caretRow_ = rowCount() - 1;
+    placeCaret(rowCount() - 1);
     // In context mode the last source line is the context.
     if (!contextMode_) return;
     for (int r = rowCount() - 1; r >= 0; --r)
@@ -336,10 +346,16 @@ void TraceBoxModel::goToEnd() {
         }
 }
 
+void TraceBoxModel::placeCaret(int row) {
+    list_.setItemCount(rowCount());
+    list_.setCaretRow(std::max(row, -1));
+}
+
 void TraceBoxModel::setCaretRow(int row) {
-    caretRow_ = rowCount() == 0 ? -1 : std::clamp(row, -1, rowCount() - 1);
+    placeCaret(row);
     // The context follows the caret row when it changes, never while drawing.
-    if (contextMode_ && caretRow_ >= 0 && item(caretRow_).kind == TTraceItem::Source) setContextItem(item(caretRow_));
+    const int caret = caretRow();
+    if (contextMode_ && caret >= 0 && item(caret).kind == TTraceItem::Source) setContextItem(item(caret));
 }
 
 void TraceBoxModel::clearContext() {
@@ -394,9 +410,7 @@ void TraceBoxModel::gatherContext(const TTraceItem& ctx) {
     std::uint32_t end = ctx.frame;
     for (std::uint32_t span = 256; end > 0; span *= 2) {
         const std::uint32_t start = end > span ? end - span : 0;
-        TraceLineBuilder b(source_, context_, &collapsed_);
-        b.setMode(mode_);
-        b.setContextMode(true);
+        TraceLineBuilder b = builder(true);
         std::vector<TTraceItem> lines;
         for (std::uint32_t f = start; f < end; ++f) {
             if (!loop.step()) return;
@@ -441,6 +455,33 @@ void TraceBoxModel::markRanges(const TTraceItem& ctx) {
     }
 }
 
+TraceContextRow TraceBoxModel::contextRow(int line) const {
+    TraceContextRow r;
+    if (line < 0 || line >= static_cast<int>(contextLines_.size())) return r;
+    const TraceContextLine& l = contextLines_[static_cast<std::size_t>(line)];
+    r.range = l.range();
+    r.stateCell = r.range == TraceContextLine::Inside ? TraceColour::of(0x808080) : TraceColour::control();
+    r.number = std::to_string(line + 1);
+    r.number.insert(0, std::to_string(contextLines_.size()).size() - r.number.size(), '0');
+    r.back = l.state & 0x10 ? 0x00FFFF : l.state & 0x20 ? 0xFFFFFF : 0xF0F0F0;
+    r.text = commentRuns(l.text, TraceColour::of(0x000000), TraceColour::font());
+    return r;
+}
+
+TraceCellExtras TraceBoxModel::cellExtras(int row, int section) const {
+    TraceCellExtras e;
+    if (row < 0 || row >= rowCount()) return e;
+    const TTraceItem& i = item(row);
+    if (i.kind == TTraceItem::Collapsed && (section == 0 || section == 6)) {
+        e.framedMark = GetCellText(row, section);
+        e.frameColour = GetCellFontColor(row, section);
+    } else if (section == 9 && i.kind == TTraceItem::Source && mode_ == tdSource) {
+        const TraceColour fore = TraceColour::of(GetCellFontColor(row, section));
+        if (auto runs = commentRuns(GetCellText(row, section), fore, fore); runs.size() > 1) e.runs = std::move(runs);
+    }
+    return e;
+}
+
 bool TraceBoxModel::rowHighlighted(int row) const {
     return contextMode_ && contextFrame_ && row >= 0 && row < rowCount() && item(row).kind == TTraceItem::Source &&
            item(row).frame == *contextFrame_;
@@ -463,8 +504,8 @@ int TraceBoxModel::frameOfRow(int row) const {
 
 int TraceBoxModel::currentFrame() const {
     if (showing_) return static_cast<int>(*showing_);
-    if (caretRow_ >= 0) {
-        const int f = frameOfRow(caretRow_);
+    if (caretRow() >= 0) {
+        const int f = frameOfRow(caretRow());
         if (f >= 0) return f;
     }
     const std::uint32_t count = source_.frameCount();
@@ -512,14 +553,14 @@ bool TraceBoxModel::pageDown(bool ctrl) {
 }
 
 bool TraceBoxModel::lineUp() {
-    if (caretRow_ != 0) return false;
+    if (caretRow() != 0) return false;
     scrollUp(1);
     setCaretRow(0);
     return true;
 }
 
 bool TraceBoxModel::lineDown() {
-    if (caretRow_ < 0 || caretRow_ != rowCount() - 1) return false;
+    if (caretRow() < 0 || caretRow() != rowCount() - 1) return false;
     scrollDown(1);
     setCaretRow(rowCount() - 1);
     return true;
@@ -540,7 +581,7 @@ TSplitTime TraceBoxModel::timeOf(const TTraceItem& item) const {
 }
 
 void TraceBoxModel::collapseRows(std::vector<int> rows) {
-    if (rows.empty() && caretRow_ >= 0) rows.push_back(caretRow_);
+    if (rows.empty() && caretRow() >= 0) rows.push_back(caretRow());
     std::sort(rows.begin(), rows.end());
     std::vector<std::uint32_t> addresses;
     int firstFrame = -1;
@@ -561,8 +602,8 @@ void TraceBoxModel::collapseRows(std::vector<int> rows) {
 }
 
 bool TraceBoxModel::collapseFunction() {
-    if (!context_.symbols || caretRow_ < 0 || caretRow_ >= rowCount()) return false;
-    const TTraceItem& i = item(caretRow_);
+    if (!context_.symbols || caretRow() < 0 || caretRow() >= rowCount()) return false;
+    const TTraceItem& i = item(caretRow());
     if (!i.isReal() || (i.cycleKind != TTraceFrame::KindOpcode && i.cycleKind != TTraceFrame::KindFetch)) return false;
     const TSymbol* holder = context_.symbols->FindModuleAt(i.address);
     if (!holder) return false;
@@ -593,7 +634,7 @@ bool TraceBoxModel::collapse(std::vector<std::uint32_t> addresses, int frame) {
 }
 
 bool TraceBoxModel::expandAtCaret() {
-    int row = caretRow_;
+    int row = caretRow();
     if (row < 0 && rowCount() == 1) row = 0;
     if (row < 0 || row >= rowCount() || item(row).kind != TTraceItem::Collapsed) return false;
     const int frame = static_cast<int>(item(row).frame);
@@ -617,7 +658,7 @@ void TraceBoxModel::notify(int code) {
         times_.clearManualZero();
         items_.clear();
         clearContext();
-        caretRow_ = -1;
+        placeCaret(-1);
         recount();
         goToEnd();
         break;

@@ -56,6 +56,27 @@ struct TraceContextLine {
     Range range() const { return static_cast<Range>(state & 0x0F); }
 };
 
+// One row of the context list as drawn: its state cell (grey inside one
+// trace range, else the light 3-D colour) with the range's mark, the line
+// number padded with "0" to the digits of the last line, and the text on
+// the line's colour with its comment in green.
+struct TraceContextRow {
+    TraceContextLine::Range range = TraceContextLine::NoCode;
+    TraceColour stateCell;
+    std::string number;
+    std::uint32_t back = 0xF0F0F0;
+    std::vector<TextRun> text;
+};
+
+// What a cell of the trace list draws over its text: the frame of a
+// collapsed row's mark ("+" in the cell's text colour, "..." in silver),
+// and in Source mode the runs of a source line with a comment.
+struct TraceCellExtras {
+    std::string framedMark;
+    std::uint32_t frameColour = 0;
+    std::vector<TextRun> runs;
+};
+
 class TraceBoxModel final : public CaretCellSource {
 public:
     static constexpr int kExactCountLimit = 100;
@@ -82,7 +103,8 @@ public:
     const TTraceItem& item(int row) const { return items_.at(static_cast<std::size_t>(row)); }
 
     // ShowFrame: nothing when a line of the frame is among the rows; else the
-    // rows are built from it (filled from above at the end of the trace).
+    // rows are built from it (filled from above at the end of the trace) and
+    // a selected caret goes to the frame's row.
     void showFrame(std::uint32_t frame);
     void scrollDown(int lines);
     void scrollUp(int lines);
@@ -93,15 +115,24 @@ public:
     int frameOfRow(int row) const;
     // The caret row's frame, the last frame when no row is selected.
     int currentFrame() const;
-    int caretRow() const { return caretRow_; }
+    // The one caret of the trace view: its row (-1 none), its column and the
+    // selection, which the list draws and its keys and mouse move.
+    int caretRow() const { return list_.caretRow(); }
+    CaretList& list() { return list_; }
+    const CaretList& list() const { return list_; }
     // In context mode a source line under the caret becomes the context.
     void setCaretRow(int row);
+    // The row that holds a frame, or the next row when the mode shows no
+    // line for it; the last row when every row lies before it.
+    int rowOfFrame(std::uint32_t frame) const;
 
     // The context list: the module's source lines, the first line shown, and
     // a count that changes whenever the list does.
     const std::vector<TraceContextLine>& contextLines() const { return contextLines_; }
     int contextTopLine() const { return contextTop_; }
     unsigned contextGeneration() const { return contextGeneration_; }
+    TraceContextRow contextRow(int line) const;
+    TraceCellExtras cellExtras(int row, int section) const;
     // Whether a row is the context line or gathered with it.
     bool rowHighlighted(int row) const;
     bool rowGathered(int row) const;
@@ -159,6 +190,8 @@ private:
     // line asks whether to show Mixed Mode instead.
     void afterRead();
 
+    // A builder that starts fresh in the box's mode.
+    TraceLineBuilder builder(bool contextMode) const;
     // Lines of frames from..to (inclusive) with a builder that starts fresh.
     std::vector<TTraceItem> build(std::uint32_t from, std::uint32_t to) const;
     // Appends up to `lines` lines after the last row; answers how many.
@@ -172,9 +205,8 @@ private:
     // The rows rebuilt at a frame; a selected caret goes to that frame's
     // row.
     void rebuildAt(int frame);
-    // The row that holds a frame, or the next row when the mode shows no
-    // line for it; the last row when every row lies before it.
-    int rowOfFrame(std::uint32_t frame) const;
+    // The caret without the context following it.
+    void placeCaret(int row);
     int countLines() const;
 
     ITraceSource& source_;
@@ -187,7 +219,7 @@ private:
     int visibleRows_ = 1;
     int rows_ = 0;
     int scrollMax_ = 0;
-    int caretRow_ = -1;
+    CaretList list_;
     bool readingShown_ = false;
     bool readCancelled_ = false;
     // The frame a showFrame is building the rows for.

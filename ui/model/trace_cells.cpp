@@ -1,5 +1,9 @@
 #include "ui/model/trace_cells.hpp"
 
+#include <algorithm>
+
+#include "core/utilities.hpp"
+
 #include "core/format.hpp"
 
 namespace tarvex::ui {
@@ -94,6 +98,18 @@ std::string traceExportLine(const TTraceItem& item, TTraceDarstellung mode, cons
     std::string line;
     for (int c = 0; c < kTraceColumns; ++c) appendCell(line, traceCellText(item, c, mode, time), c, mode);
     return line;
+}
+
+std::vector<TextRun> commentRuns(const std::string& text, TraceColour fore, TraceColour after) {
+    const CommentSpan comment = FindComment(text);
+    if (comment.start <= 0) return {{text, fore}};
+    const auto start = static_cast<std::size_t>(comment.start - 1);
+    const std::size_t end = comment.end > 0 ? std::min(static_cast<std::size_t>(comment.end), text.size()) : text.size();
+    std::vector<TextRun> runs;
+    if (start > 0) runs.push_back({text.substr(0, start), fore});
+    runs.push_back({text.substr(start, end - start), TraceColour::of(0x008000)});
+    if (end < text.size()) runs.push_back({text.substr(end), after});
+    return runs;
 }
 
 }  // namespace tarvex::ui

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/model/trace_lines.hpp"
 
@@ -36,6 +37,16 @@ struct TraceRowState {
 std::string traceCellText(const TTraceItem& item, int column, TTraceDarstellung mode, const TSplitTime& time);
 TraceColour traceCellColour(const TTraceItem& item, int column, TTraceDarstellung mode, TraceRowState row);
 TraceColour traceCellFontColour(const TTraceItem& item, int column, TTraceDarstellung mode);
+
+// A part of a text drawn in one colour.
+struct TextRun {
+    std::string text;
+    TraceColour colour;
+    friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+// A source text in runs: the part before its comment in `fore`, the comment
+// in green, what follows it in `after`. Without a comment: one run.
+std::vector<TextRun> commentRuns(const std::string& text, TraceColour fore, TraceColour after);
 
 // The window's header titles (UTF-8).
 std::string traceHeaderTitle(int column, TTraceDarstellung mode);

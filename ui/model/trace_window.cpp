@@ -14,8 +14,6 @@ namespace tarvex::ui {
 namespace {
 
 constexpr std::array<int, 8> kDefaultWidths{45, 30, 105, 50, 55, 50, 50, 55};
-const char* const kModeItems[4] = {"cmPopZyklus", "cmPopDisassembliert", "cmPopMixedMode", "cmPopSource"};
-const char* const kTimedItems[] = {"cmPopTime0", "cmPopTimeFilter", "cmPopSuche", "cmPopSucheNochmal", "cmPopSprung"};
 
 const std::string kSearching = " Searching ", kFiltering = " Filtering ", kFilterActive = " Time filter active ",
                   kOnTheFly = " On the fly mode ";
@@ -24,29 +22,45 @@ const std::string kSearching = " Searching ", kFiltering = " Filtering ", kFilte
 
 const std::vector<TraceMenuItem>& TraceWindowModel::menuItems() {
     using I = TraceMenuItem;
+    // name, kind, parent, caption, key, checkable, radio, help, timed, mode, form
     static const std::vector<TraceMenuItem> items = {
-        {"cmPopSuche", I::Command, "", "", false, false},
-        {"cmPopSucheNochmal", I::Command, "", "F3", false, false},
-        {"cmPopSprung", I::Command, "", "F5", false, false},
-        {"N1", I::Separator, "", "", false, false},
-        {"cmPopTime0", I::Command, "", "", false, false},
-        {"cmPopTimeFilter", I::Command, "", "", false, false},
-        {"N3", I::Separator, "", "", false, false},
-        {"cmPopAusblenden", I::Command, "", "", false, false},
-        {"cmPopAusBlendenFunktion", I::Command, "", "", false, false},
-        {"cmPopEinblenden", I::Command, "", "", false, false},
-        {"cmPopDarstellung", I::Submenu, "", "", false, false},
-        {"cmPopZyklus", I::Command, "cmPopDarstellung", "", true, true},
-        {"cmPopDisassembliert", I::Command, "cmPopDarstellung", "", true, true},
-        {"cmPopMixedMode", I::Command, "cmPopDarstellung", "", true, true},
-        {"cmPopSource", I::Command, "cmPopDarstellung", "", true, true},
-        {"N2", I::Separator, "cmPopDarstellung", "", false, false},
-        {"cmPopShowContext", I::Command, "cmPopDarstellung", "", true, false},
-        {"cmPopSpalten", I::Command, "cmPopDarstellung", "", false, false},
-        {"cmPopDoppel", I::Submenu, "", "", false, false},
-        {"cmPopDoppelTime0", I::Command, "cmPopDoppel", "", true, true},
+        {"cmPopSuche", I::Command, "", "&Search...", "", false, false, 2001, true, -1, I::SearchForm},
+        {"cmPopSucheNochmal", I::Command, "", "Search again", "F3", false, false, 0, true, -1, I::NoForm},
+        {"cmPopSprung", I::Command, "", "Go to...", "F5", false, false, 0, true, -1, I::GotoForm},
+        {"N1", I::Separator, "", "", "", false, false, 0, false, -1, I::NoForm},
+        {"cmPopTime0", I::Command, "", "Time stamp = &0", "", false, false, 2003, true, -1, I::NoForm},
+        {"cmPopTimeFilter", I::Command, "", "Time &Filter...", "", false, false, 2004, true, -1, I::FilterForm},
+        {"N3", I::Separator, "", "", "", false, false, 0, false, -1, I::NoForm},
+        {"cmPopAusblenden", I::Command, "", "Collapse selected", "", false, false, 0, false, -1, I::NoForm},
+        {"cmPopAusBlendenFunktion", I::Command, "", "Collapse function", "", false, false, 0, false, -1, I::NoForm},
+        {"cmPopEinblenden", I::Command, "", "Expand", "", false, false, 0, false, -1, I::NoForm},
+        {"cmPopDarstellung", I::Submenu, "", "For&mat", "", false, false, 0, false, -1, I::NoForm},
+        {"cmPopZyklus", I::Command, "cmPopDarstellung", "&Cycle", "", true, true, 0, false, tdZyklus, I::NoForm},
+        {"cmPopDisassembliert", I::Command, "cmPopDarstellung", "&Assembled", "", true, true, 0, false,
+         tdDisassembliert, I::NoForm},
+        {"cmPopMixedMode", I::Command, "cmPopDarstellung", "&Mixed Mode", "", true, true, 0, false, tdMixedMode,
+         I::NoForm},
+        {"cmPopSource", I::Command, "cmPopDarstellung", "&Source", "", true, true, 0, false, tdSource, I::NoForm},
+        {"N2", I::Separator, "cmPopDarstellung", "", "", false, false, 0, false, -1, I::NoForm},
+        {"cmPopShowContext", I::Command, "cmPopDarstellung", "Show conte&xt", "", true, false, 0, false, -1,
+         I::NoForm},
+        {"cmPopSpalten", I::Command, "cmPopDarstellung", "Co&lumns", "", false, false, 0, false, -1, I::ColumnsForm},
+        {"cmPopDoppel", I::Submenu, "", "Double clic&k", "", false, false, 0, false, -1, I::NoForm},
+        {"cmPopDoppelTime0", I::Command, "cmPopDoppel", "Time stamp = &0", "", true, true, 0, false, -1, I::NoForm},
     };
     return items;
+}
+
+const TraceMenuItem* TraceWindowModel::menuItem(const std::string& name) {
+    for (const TraceMenuItem& item : menuItems())
+        if (name == item.name) return &item;
+    return nullptr;
+}
+
+const TraceMenuItem* TraceWindowModel::menuItemOfKey(const std::string& key) {
+    for (const TraceMenuItem& item : menuItems())
+        if (*item.key && key == item.key) return &item;
+    return nullptr;
 }
 
 int TraceWindowNumbers::acquire() {
@@ -66,24 +80,8 @@ TraceWindowModel::TraceWindowModel(ITraceSource& source, TraceContext context, p
     : source_(source), context_ctx_(context), store_(store), host_(std::move(host)), numbers_(numbers),
       box_(source, context) {
     setCaption("Trace memory");
-    const char* const items[][2] = {{"cmPopSuche", "&Search..."},
-                                    {"cmPopSucheNochmal", "Search again"},
-                                    {"cmPopSprung", "Go to..."},
-                                    {"cmPopTime0", "Time stamp = &0"},
-                                    {"cmPopTimeFilter", "Time &Filter..."},
-                                    {"cmPopAusblenden", "Collapse selected"},
-                                    {"cmPopAusBlendenFunktion", "Collapse function"},
-                                    {"cmPopEinblenden", "Expand"},
-                                    {"cmPopDarstellung", "For&mat"},
-                                    {"cmPopZyklus", "&Cycle"},
-                                    {"cmPopDisassembliert", "&Assembled"},
-                                    {"cmPopMixedMode", "&Mixed Mode"},
-                                    {"cmPopSource", "&Source"},
-                                    {"cmPopShowContext", "Show conte&xt"},
-                                    {"cmPopSpalten", "Co&lumns"},
-                                    {"cmPopDoppel", "Double clic&k"},
-                                    {"cmPopDoppelTime0", "Time stamp = &0"}};
-    for (const auto& i : items) setText(i[0], i[1]);
+    for (const TraceMenuItem& item : menuItems())
+        if (item.kind != TraceMenuItem::Separator) setText(item.name, item.caption);
     setVisible("cmPopDoppel", false);
     setChecked("cmPopDoppelTime0", true);
     setEnabled("cmPopSource", lineTableHasLines());
@@ -172,7 +170,8 @@ void TraceWindowModel::setDarstellung(int requested) {
                                                                            : tdMixedMode;
     if (mode == tdSource && !lineTableHasLines() && source_.frameCount() > 0) mode = tdDisassembliert;
     if (mode == tdZyklus && !source_.hasCycleInformation()) mode = tdDisassembliert;
-    for (int m = 0; m < 4; ++m) setChecked(kModeItems[m], m == mode);
+    for (const TraceMenuItem& item : menuItems())
+        if (item.mode >= 0) setChecked(item.name, item.mode == mode);
     setVisible("cmPopShowContext", mode == tdSource);
     if (mode != tdSource && context_) {
         context_ = false;
@@ -208,7 +207,8 @@ void TraceWindowModel::setRunState(bool running, bool onTheFly) {
 
 void TraceWindowModel::refreshMenu() {
     const bool timed = !running_ || onTheFly_;
-    for (const char* item : kTimedItems) setEnabled(item, timed);
+    for (const TraceMenuItem& item : menuItems())
+        if (item.timed) setEnabled(item.name, timed);
 }
 
 bool TraceWindowModel::goToFrame(const std::string& text) {
@@ -239,11 +239,12 @@ bool TraceWindowModel::goToFrame(const std::string& text) {
 }
 
 TraceMenuRun TraceWindowModel::runItem(const std::string& name, const std::vector<int>& selectedRows) {
-    for (int m = 0; m < 4; ++m)
-        if (name == kModeItems[m]) {
-            setDarstellung(m);
-            return TraceMenuRun::Done;
-        }
+    const TraceMenuItem* item = menuItem(name);
+    if (item && item->mode >= 0) {
+        setDarstellung(item->mode);
+        return TraceMenuRun::Done;
+    }
+    if (item && item->form != TraceMenuItem::NoForm) return TraceMenuRun::Dialog;
     if (name == "cmPopShowContext") setContext(!contextShown());
     else if (name == "cmPopTime0") timeZero();
     else if (name == "cmPopDoppelTime0") setDoubleClickAction(1);
@@ -255,8 +256,6 @@ TraceMenuRun TraceWindowModel::runItem(const std::string& name, const std::vecto
     } else if (name == "cmPopAusBlendenFunktion") {
         box_.collapseFunction();
         return TraceMenuRun::SelectionUsed;
-    } else {
-        return TraceMenuRun::Dialog;
     }
     return TraceMenuRun::Done;
 }
@@ -321,11 +320,9 @@ void TraceWindowModel::searchAgain() {
     changed();
 }
 
-unsigned TraceWindowModel::helpContextOf(const std::string& item) {
-    if (item == "cmPopSuche") return 2001;
-    if (item == "cmPopTime0") return 2003;
-    if (item == "cmPopTimeFilter") return 2004;
-    return kHelpContext;
+unsigned TraceWindowModel::helpContextOf(const std::string& name) {
+    const TraceMenuItem* item = menuItem(name);
+    return item && item->help ? item->help : kHelpContext;
 }
 
 bool TraceWindowModel::help(const std::string& item) const {

@@ -17,6 +17,7 @@
 #include "ui/model/form_model.hpp"
 #include "ui/model/trace_box.hpp"
 #include "ui/model/trace_search.hpp"
+#include "ui/model/trace_view.hpp"
 
 namespace tarvex::ui {
 
@@ -48,19 +49,30 @@ struct TraceWindowHost {
 };
 
 // One item of the popup menu, in menu order; a submenu's items follow it
-// and name it as their parent. The caption, the check and the enabling are
-// the model's control of that name.
+// and name it as their parent. Everything about an item is its row; its
+// caption, check and enabling at run time are the model's control of that
+// name.
 struct TraceMenuItem {
     enum Kind { Command, Separator, Submenu };
+    // The dialog an item opens through the window's forms.
+    enum Form { NoForm, SearchForm, FilterForm, GotoForm, ColumnsForm };
     const char* name;
     Kind kind;
     const char* parent;
+    const char* caption;
     // The short cut shown beside the item, which the window takes wherever
     // its focus is; empty for none.
     const char* key;
     bool checkable;
     // One of a group: the items of its submenu that are radio items.
     bool radio;
+    // Its own help context; 0: the window's.
+    unsigned help;
+    // Enabled while the target runs only in on-the-fly mode.
+    bool timed;
+    // The display mode it chooses; -1 none.
+    int mode;
+    Form form;
 };
 
 // What a menu item run by the model leaves the window to do.
@@ -90,6 +102,9 @@ public:
     TraceWindowModel& operator=(const TraceWindowModel&) = delete;
 
     TraceBoxModel& box() { return box_; }
+    // Every input of the window's view, and what it shows.
+    TraceViewModel& view() { return view_; }
+    platform::SettingsStore& store() { return store_; }
     const TraceContext& context() const { return context_ctx_; }
     const TraceBoxModel& box() const { return box_; }
     const std::string& section() const { return section_; }
@@ -121,6 +136,10 @@ public:
 
     // ---- Menu and actions
     static const std::vector<TraceMenuItem>& menuItems();
+    // The row of an item, or of the item a short cut ("F3") runs; null for
+    // none.
+    static const TraceMenuItem* menuItem(const std::string& name);
+    static const TraceMenuItem* menuItemOfKey(const std::string& key);
     // Runs a menu item that needs no dialog; `selectedRows` are the rows
     // "Collapse selected" takes.
     TraceMenuRun runItem(const std::string& name, const std::vector<int>& selectedRows = {});
@@ -181,6 +200,7 @@ private:
     TraceWindowHost host_;
     TraceWindowNumbers& numbers_;
     TraceBoxModel box_;
+    TraceViewModel view_{*this};
     int number_ = 0;
     std::string section_;
     std::optional<WindowGeometry> storedGeometry_;

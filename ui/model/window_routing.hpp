@@ -91,7 +91,8 @@ TTracePlatine* traceBoardOf(TAgdiObject* object);
 // The open trace window of a build, and the board source its model reads.
 // A closed window is kept hidden until the next call from outside its own
 // events (retire()), so that it is never freed inside its own close; all go
-// before the source. `Window` answers gone() once closed.
+// before the source. `Window` answers gone() once closed, and gives its
+// model, refresh(), rowsChanged(), requestClose() and windowId().
 template <typename Window>
 class TraceWindowSlot {
 public:
@@ -108,6 +109,25 @@ public:
     Window& set(std::unique_ptr<Window> window) {
         window_ = std::move(window);
         return *window_;
+    }
+    // The host's calls on the open window, alike in every build.
+    void close() {
+        if (Window* w = open()) w->requestClose();
+        retire();
+    }
+    void update() {
+        if (Window* w = open()) w->refresh();
+    }
+    void notify(std::uint32_t id, std::uint32_t code) {
+        Window* w = open();
+        if (w && notifyTraceWindow(w->model(), id, code)) w->rowsChanged();
+    }
+    // The host's query: the window's id, or 0.
+    std::intptr_t send(TAgdiObject* object, std::uint32_t message, std::uintptr_t wParam) {
+        Window* w = open();
+        if (!w || !queryTraceWindow(w->model(), object, message, wParam)) return 0;
+        w->refresh();
+        return w->windowId();
     }
     // The source over the object's trace board, made again when the board
     // changed; null without a board.

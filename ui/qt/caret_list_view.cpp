@@ -1,11 +1,13 @@
 #include "ui/qt/caret_list_view.hpp"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -13,8 +15,8 @@
 
 namespace tarvex::ui {
 
-CaretListView::CaretListView(const CaretCellSource& source, QWidget* parent)
-    : QAbstractScrollArea(parent), source_(source) {
+CaretListView::CaretListView(const CaretCellSource& source, QWidget* parent, CaretList* list)
+    : QAbstractScrollArea(parent), source_(source), list_(list ? *list : ownList_) {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -46,7 +48,7 @@ void CaretListView::setMitCaret(bool on) {
     viewport()->update();
 }
 
-int CaretListView::scrollX() const { return horizontalScrollBar()->value(); }
+int CaretListView::scrollX() const { return list_.scrollX(); }
 
 void CaretListView::updateGeometryModel() {
     auto& g = list_.geometry;
@@ -61,12 +63,16 @@ void CaretListView::updateGeometryModel() {
     updateScrollBars();
 }
 
+// The bars show the list's scroll state; moving one moves the state
+// (scrollContentsBy).
 void CaretListView::updateScrollBars() {
-    const auto& g = list_.geometry;
-    verticalScrollBar()->setRange(0, std::max(0, g.itemCount() - g.visibleRows()));
-    verticalScrollBar()->setPageStep(std::max(1, g.visibleRows()));
-    horizontalScrollBar()->setRange(0, std::max(0, g.horzScrollRange() - viewport()->width()));
-    horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
+    const auto apply = [](QScrollBar* bar, const ScrollBarState& s) {
+        bar->setRange(0, s.max);
+        bar->setPageStep(s.page);
+        bar->setValue(s.pos);
+    };
+    apply(verticalScrollBar(), list_.verticalBar());
+    apply(horizontalScrollBar(), list_.horizontalBar());
 }
 
 void CaretListView::resizeEvent(QResizeEvent* event) {
@@ -76,19 +82,21 @@ void CaretListView::resizeEvent(QResizeEvent* event) {
 
 void CaretListView::scrollContentsBy(int, int) {
     list_.setTopRow(verticalScrollBar()->value());
+    list_.setScrollX(horizontalScrollBar()->value());
     if (header_) header_->setOffset(scrollX());
     viewport()->update();
 }
 
 void CaretListView::followCaret() {
-    if (list_.topRow() != verticalScrollBar()->value()) verticalScrollBar()->setValue(list_.topRow());
-    const int x = list_.geometry.ColumnToX(list_.caretColumn());
-    const int w = viewport()->width() - list_.geometry.charWidth();
-    if (scrollX() > x)
-        horizontalScrollBar()->setValue(x);
-    else if (scrollX() + w < x)
-        horizontalScrollBar()->setValue(x - w);
+    list_.followCaret();
+    updateScrollBars();
     viewport()->update();
+}
+
+void CaretListView::wheelEvent(QWheelEvent* event) {
+    list_.wheel(event->angleDelta().y(), QApplication::wheelScrollLines());
+    updateScrollBars();
+    event->accept();
 }
 
 void CaretListView::keyPressEvent(QKeyEvent* event) {
@@ -133,58 +141,33 @@ void CaretListView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CaretListView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
-    const auto& g = list_.geometry;
-    const int h = g.itemHeight();
-    const int width = viewport()->width();
-    const int right = std::max(width + scrollX(), g.horzScrollRange());
     const QPalette& pal = palette();
     painter.fillRect(viewport()->rect(), pal.color(QPalette::Base));
     painter.translate(-scrollX(), 0);
-    for (int i = 0; i <= g.visibleRows(); ++i) {
-        const int row = list_.topRow() + i;
-        if (row >= g.itemCount()) break;
-        const int top = i * h;
-        const auto span = list_.selection.GetSelectionSpan(g, row, right);
-        bool selected = false;
-        const auto drawPart = [&](const QRect& cell, const QString& text, const QColor& back, const QColor& fore,
-                                  int textLeft) {
-            selected = false;
-            // The text is drawn in the cell's colours and again in the
-            // highlight colours clipped to the selection.
+    const CaretPaint paint = paintList(list_, source_, OffsetX, mitCaret_ && hasFocus());
+    const int ascent = fontMetrics().ascent();
+    for (const CaretRowPaint& row : paint.rows)
+        for (const CaretCellPaint& c : row.cells) {
+            const QRect cell(c.left, row.top, c.width, paint.height);
+            const QString text = QString::fromStdString(c.text);
+            // The text in the cell's colours, and again in the highlight's
+            // clipped to the selection.
             painter.setClipRect(cell);
-            painter.fillRect(cell, back);
-            painter.setPen(fore);
-            painter.drawText(QPoint(textLeft, top + fontMetrics().ascent()), text);
-            if (span) {
-                const QRect sel = cell.intersected(QRect(span->first + OffsetX, top, span->second - span->first, h));
-                if (!sel.isEmpty()) {
-                    selected = true;
-                    painter.setClipRect(sel);
-                    painter.fillRect(sel, pal.color(QPalette::Highlight));
-                    painter.setPen(pal.color(QPalette::HighlightedText));
-                    painter.drawText(QPoint(textLeft, top + fontMetrics().ascent()), text);
-                }
+            painter.fillRect(cell, c.ownColours ? fromColorRef(c.back) : pal.color(QPalette::Base));
+            painter.setPen(c.ownColours ? fromColorRef(c.fore) : pal.color(QPalette::Text));
+            painter.drawText(QPoint(c.textLeft, row.top + ascent), text);
+            if (c.selected) {
+                const QRect sel(c.selected->first, row.top, c.selected->second - c.selected->first, paint.height);
+                painter.setClipRect(sel);
+                painter.fillRect(sel, pal.color(QPalette::Highlight));
+                painter.setPen(pal.color(QPalette::HighlightedText));
+                painter.drawText(QPoint(c.textLeft, row.top + ascent), text);
             }
-        };
-        if (g.hasHeader()) {
-            for (int s = 0; s < static_cast<int>(g.sections().size()); ++s) {
-                const QRect cell(g.sectionLeft(s), top, g.sections()[static_cast<std::size_t>(s)], h);
-                drawPart(cell, QString::fromStdString(source_.GetCellText(row, s)),
-                         fromColorRef(source_.GetCellColor(row, s)), fromColorRef(source_.GetCellFontColor(row, s)),
-                         cell.left() + OffsetX);
-                painter.setClipRect(cell);
-                drawCellExtras(painter, row, s, cell, selected);
-            }
-        } else {
-            drawPart(QRect(0, top, right, h), QString::fromStdString(source_.GetItemText(row)),
-                     pal.color(QPalette::Base), pal.color(QPalette::Text), OffsetX);
+            painter.setClipRect(cell);
+            if (c.section >= 0) drawCellExtras(painter, row.row, c.section, cell, c.selected.has_value());
+            painter.setClipping(false);
         }
-        painter.setClipping(false);
-    }
-    if (mitCaret_ && hasFocus() && list_.caretRow() >= list_.topRow() && list_.caretRow() >= 0) {
-        const int x = g.ColumnToX(list_.caretColumn()) + OffsetX;
-        painter.fillRect(QRect(x, (list_.caretRow() - list_.topRow()) * h, 2, h), pal.color(QPalette::Text));
-    }
+    if (const auto& r = paint.caret) painter.fillRect(QRect((*r)[0], (*r)[1], (*r)[2], (*r)[3]), pal.color(QPalette::Text));
 }
 
 }  // namespace tarvex::ui

@@ -13,7 +13,9 @@ namespace tarvex::ui {
 
 class CaretListView : public QAbstractScrollArea {
 public:
-    explicit CaretListView(const CaretCellSource& source, QWidget* parent = nullptr);
+    // `list`: the caret list of an owner that keeps the caret itself (the
+    // trace box); without one the view keeps its own.
+    explicit CaretListView(const CaretCellSource& source, QWidget* parent = nullptr, CaretList* list = nullptr);
 
     // The header whose sections are the columns; it scrolls with the view.
     void setHeaderLink(QHeaderView* header);
@@ -41,15 +43,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // The caret's row and column in view, as the keys and a drag leave them.
+    void followCaret();
 
 private:
     void updateGeometryModel();
     void updateScrollBars();
-    void followCaret();
     int scrollX() const;
 
     const CaretCellSource& source_;
-    CaretList list_;
+    CaretList ownList_;
+    CaretList& list_;
     QHeaderView* header_ = nullptr;
     bool mitCaret_ = true;
 };

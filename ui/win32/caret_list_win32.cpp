@@ -24,7 +24,8 @@ void drawText(HDC dc, int x, int y, const RECT& clip, const std::string& ansi) {
 
 }  // namespace
 
-Win32CaretList::Win32CaretList(const CaretCellSource& source, HWND parent, int id) : source_(source) {
+Win32CaretList::Win32CaretList(const CaretCellSource& source, HWND parent, int id, CaretList* list)
+    : source_(source), list_(list ? *list : ownList_) {
     registerClass();
     font_ = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
@@ -32,7 +33,7 @@ Win32CaretList::Win32CaretList(const CaretCellSource& source, HWND parent, int i
                             0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
                             nullptr);
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32CaretList::windowProc));
+    SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&objectWindowProc<Win32CaretList>));
     HDC dc = GetDC(hwnd_);
     HGDIOBJ old = SelectObject(dc, font_);
     TEXTMETRICA metrics{};
@@ -81,14 +82,11 @@ void Win32CaretList::setOwnRows(bool on) {
 }
 
 void Win32CaretList::setScrollX(int x) {
-    const auto& g = list_.geometry;
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    x = std::clamp(x, 0, std::max(0, g.horzScrollRange() - static_cast<int>(client.right)));
-    if (x == scrollX_) return;
-    scrollX_ = x;
-    SetScrollPos(hwnd_, SB_HORZ, x, TRUE);
-    scrolledX(x);
+    const int before = list_.scrollX();
+    list_.setScrollX(x);
+    if (list_.scrollX() == before) return;
+    SetScrollPos(hwnd_, SB_HORZ, list_.scrollX(), TRUE);
+    scrolledX(list_.scrollX());
     repaint();
 }
 
@@ -106,51 +104,36 @@ void Win32CaretList::updateGeometry() {
     updateScrollBars();
 }
 
+// The bars show the list's scroll state: a range of 0..max with a page
+// reaches max with the page's first position.
 void Win32CaretList::updateScrollBars() {
-    const auto& g = list_.geometry;
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    SCROLLINFO h{};
-    h.cbSize = sizeof(h);
-    h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-    h.nMax = std::max(0, g.horzScrollRange() - 1);
-    h.nPage = static_cast<UINT>(std::max<LONG>(1, client.right));
-    scrollX_ = std::clamp(scrollX_, 0, std::max(0, g.horzScrollRange() - static_cast<int>(client.right)));
-    h.nPos = scrollX_;
-    SetScrollInfo(hwnd_, SB_HORZ, &h, TRUE);
-    if (ownRows_) {
-        SCROLLINFO v{};
-        v.cbSize = sizeof(v);
-        v.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-        v.nMax = std::max(0, g.itemCount() - 1);
-        v.nPage = static_cast<UINT>(std::max(1, g.visibleRows()));
-        v.nPos = list_.topRow();
-        SetScrollInfo(hwnd_, SB_VERT, &v, TRUE);
-    }
+    const auto apply = [this](int bar, const ScrollBarState& state) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+        info.nMax = state.max + state.page - 1;
+        info.nPage = static_cast<UINT>(state.page);
+        info.nPos = state.pos;
+        SetScrollInfo(hwnd_, bar, &info, TRUE);
+    };
+    list_.setScrollX(list_.scrollX());
+    apply(SB_HORZ, list_.horizontalBar());
+    if (ownRows_) apply(SB_VERT, list_.verticalBar());
 }
 
-// The caret's row and column in view, as the keys and a drag leave them.
 void Win32CaretList::followCaret() {
-    if (ownRows_) SetScrollPos(hwnd_, SB_VERT, list_.topRow(), TRUE);
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    const int x = list_.geometry.ColumnToX(list_.caretColumn());
-    const int w = client.right - list_.geometry.charWidth();
-    if (scrollX_ > x)
-        setScrollX(x);
-    else if (scrollX_ + w < x)
-        setScrollX(x - w);
+    const int before = list_.scrollX();
+    list_.followCaret();
+    updateScrollBars();
+    if (list_.scrollX() != before) scrolledX(list_.scrollX());
     repaint();
 }
 
 void Win32CaretList::wheel(int delta) {
-    wheelRest_ += delta;
-    const int notches = wheelRest_ / WHEEL_DELTA;
-    if (notches == 0 || !ownRows_) return;
-    wheelRest_ -= notches * WHEEL_DELTA;
+    if (!ownRows_) return;
     UINT lines = 3;
     SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    list_.setTopRow(list_.topRow() - notches * static_cast<int>(std::max<UINT>(1, lines)));
+    list_.wheel(delta, static_cast<int>(lines));
     updateScrollBars();
     repaint();
 }
@@ -204,12 +187,6 @@ void Win32CaretList::onScroll(int bar, int code) {
     }
 }
 
-LRESULT CALLBACK Win32CaretList::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<Win32CaretList*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
-    return self->onMessage(message, wParam, lParam);
-}
-
 LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT: {
@@ -250,11 +227,11 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             SetFocus(hwnd_);
             const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
             if (message == WM_LBUTTONDOWN) {
-                list_.pressLeft(x - OffsetX, y, scrollX_);
+                list_.pressLeft(x - OffsetX, y, list_.scrollX());
                 SetCapture(hwnd_);
                 dragging_ = true;
             } else {
-                list_.pressRight(x - OffsetX, y, scrollX_);
+                list_.pressRight(x - OffsetX, y, list_.scrollX());
             }
             repaint();
             caretMoved();
@@ -262,7 +239,7 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_MOUSEMOVE:
             if (dragging_ && (wParam & MK_LBUTTON)) {
-                list_.dragTo(GET_X_LPARAM(lParam) - OffsetX, GET_Y_LPARAM(lParam), scrollX_);
+                list_.dragTo(GET_X_LPARAM(lParam) - OffsetX, GET_Y_LPARAM(lParam), list_.scrollX());
                 followCaret();
             }
             return 0;
@@ -286,16 +263,9 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             list_.releaseLeft();
             repaint();
             return 0;
-        case WM_CONTEXTMENU: {
-            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            // From the keyboard: at the list's corner.
-            if (p.x == -1 && p.y == -1) {
-                p = POINT{0, 0};
-                ClientToScreen(hwnd_, &p);
-            }
-            contextMenu(p);
+        case WM_CONTEXTMENU:
+            contextMenu(contextMenuPoint(hwnd_, lParam));
             return 0;
-        }
         case WM_MOUSEWHEEL:
             wheel(GET_WHEEL_DELTA_WPARAM(wParam));
             return 0;
@@ -311,12 +281,9 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return TRUE;
             }
             break;
-        case WM_NCDESTROY: {
+        case WM_NCDESTROY:
             // Destroyed with its parent: nothing of it is left to touch.
-            HWND gone = hwnd_;
-            hwnd_ = nullptr;
-            return DefWindowProcA(gone, message, wParam, lParam);
-        }
+            return forgetWindow(hwnd_, message, wParam, lParam);
         default:
             break;
     }
@@ -324,11 +291,7 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Win32CaretList::paint(HDC dc, const RECT& client) {
-    const auto& g = list_.geometry;
-    const int h = g.itemHeight();
-    const int right = std::max<int>(client.right + scrollX_, g.horzScrollRange());
     const COLORREF base = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
     HBRUSH baseBrush = CreateSolidBrush(base);
     FillRect(dc, &client, baseBrush);
     DeleteObject(baseBrush);
@@ -336,47 +299,30 @@ void Win32CaretList::paint(HDC dc, const RECT& client) {
     SetBkMode(dc, OPAQUE);
     // Cells are placed in list coordinates; the window shows them shifted
     // by the horizontal scroll.
-    SetViewportOrgEx(dc, -scrollX_, 0, nullptr);
-    for (int i = 0; i <= g.visibleRows(); ++i) {
-        const int row = list_.topRow() + i;
-        if (row >= g.itemCount()) break;
-        const int top = i * h;
-        const auto span = list_.selection.GetSelectionSpan(g, row, right);
-        // The text in the cell's colours, and again in the highlight's where
-        // the selection covers the cell.
-        const auto drawPart = [&](const RECT& cell, const std::string& utf8, COLORREF back, COLORREF fore,
-                                  int textLeft) {
-            const std::string ansi = toAnsi(utf8);
-            SetBkColor(dc, back);
-            SetTextColor(dc, fore);
-            drawText(dc, textLeft, top, cell, ansi);
-            if (!span) return false;
-            RECT sel{span->first + OffsetX, top, span->second + OffsetX, top + h}, both;
-            if (!IntersectRect(&both, &cell, &sel)) return false;
-            SetBkColor(dc, highlight);
-            SetTextColor(dc, highlightText);
-            drawText(dc, textLeft, top, both, ansi);
-            return true;
-        };
-        if (g.hasHeader()) {
-            for (int s = 0; s < static_cast<int>(g.sections().size()); ++s) {
-                const int width = g.sections()[static_cast<std::size_t>(s)];
-                if (width <= 0) continue;
-                const RECT cell{g.sectionLeft(s), top, g.sectionLeft(s) + width, top + h};
-                const bool selected = drawPart(cell, source_.GetCellText(row, s), source_.GetCellColor(row, s),
-                                               source_.GetCellFontColor(row, s), cell.left + OffsetX);
-                const int saved = SaveDC(dc);
-                IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
-                drawCellExtras(dc, row, s, cell, selected);
-                RestoreDC(dc, saved);
+    SetViewportOrgEx(dc, -list_.scrollX(), 0, nullptr);
+    const CaretPaint paint = paintList(list_, source_, OffsetX, mitCaret_ && GetFocus() == hwnd_);
+    for (const CaretRowPaint& row : paint.rows)
+        for (const CaretCellPaint& c : row.cells) {
+            const RECT cell{c.left, row.top, c.left + c.width, row.top + paint.height};
+            const std::string ansi = toAnsi(c.text);
+            // The text in the cell's colours, and again in the highlight's
+            // where the selection covers the cell.
+            SetBkColor(dc, c.ownColours ? c.back : base);
+            SetTextColor(dc, c.ownColours ? c.fore : text);
+            drawText(dc, c.textLeft, row.top, cell, ansi);
+            if (c.selected) {
+                SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+                drawText(dc, c.textLeft, row.top, RECT{c.selected->first, cell.top, c.selected->second, cell.bottom}, ansi);
             }
-        } else {
-            drawPart(RECT{0, top, right, top + h}, source_.GetItemText(row), base, text, OffsetX);
+            if (c.section < 0) continue;
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
+            drawCellExtras(dc, row.row, c.section, cell, c.selected.has_value());
+            RestoreDC(dc, saved);
         }
-    }
-    if (mitCaret_ && GetFocus() == hwnd_ && list_.caretRow() >= list_.topRow() && list_.caretRow() >= 0) {
-        const int x = g.ColumnToX(list_.caretColumn()) + OffsetX;
-        const RECT caret{x, (list_.caretRow() - list_.topRow()) * h, x + 2, (list_.caretRow() - list_.topRow() + 1) * h};
+    if (const auto& r = paint.caret) {
+        const RECT caret{(*r)[0], (*r)[1], (*r)[0] + (*r)[2], (*r)[1] + (*r)[3]};
         HBRUSH brush = CreateSolidBrush(text);
         FillRect(dc, &caret, brush);
         DeleteObject(brush);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/model/caret_list.hpp"
+#include "ui/win32/window_object.hpp"
 
 namespace tarvex::ui::win32 {
 
@@ -15,7 +16,9 @@ class Win32CaretList {
 public:
     static constexpr int OffsetX = 2;
 
-    Win32CaretList(const CaretCellSource& source, HWND parent, int id);
+    // `list`: the caret list of an owner that keeps the caret itself (the
+    // trace box); without one the list keeps its own.
+    Win32CaretList(const CaretCellSource& source, HWND parent, int id, CaretList* list = nullptr);
     virtual ~Win32CaretList();
     Win32CaretList(const Win32CaretList&) = delete;
     Win32CaretList& operator=(const Win32CaretList&) = delete;
@@ -36,10 +39,12 @@ public:
     // Whether the list scrolls its rows itself (a plain list does; the
     // trace list scrolls the trace instead).
     void setOwnRows(bool on);
-    int scrollX() const { return scrollX_; }
+    int scrollX() const { return list_.scrollX(); }
     void setScrollX(int x);
     // Paints now what changed.
     void repaint();
+    // The caret's row and column in view, as the keys and a drag leave them.
+    void followCaret();
 
 protected:
     // A key before the list's own handling; true when it was used.
@@ -58,25 +63,23 @@ protected:
     virtual void drawCellExtras(HDC /*dc*/, int /*row*/, int /*section*/, const RECT& /*cell*/, bool /*selected*/) {}
 
 private:
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename Object>
+    friend LRESULT CALLBACK objectWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void paint(HDC dc, const RECT& client);
     void updateGeometry();
     void updateScrollBars();
-    void followCaret();
     void onKey(WPARAM key);
     void onScroll(int bar, int code);
 
     const CaretCellSource& source_;
-    CaretList list_;
+    CaretList ownList_;
+    CaretList& list_;
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;
-    int scrollX_ = 0;
-    int wheelRest_ = 0;
     bool mitCaret_ = true;
     bool ownRows_ = true;
     bool dragging_ = false;
-    bool inside_ = false;
 };
 
 }  // namespace tarvex::ui::win32

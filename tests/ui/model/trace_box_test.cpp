@@ -369,8 +369,12 @@ TEST(TraceBox, ScrollingUpKeepsTheSelectedLineUntilItLeavesTheView) {
     EXPECT_EQ(frames(box), "99 100 G 102 104 105 106 ");
     EXPECT_EQ(box.caretRow(), 6);
     EXPECT_EQ(box.currentFrame(), 106);
+    // Once it left the view at the bottom, the caret keeps to the last row:
+    // the box acts on a line it shows.
     box.scrollUp(1);
-    EXPECT_EQ(box.caretRow(), -1);
+    EXPECT_EQ(frames(box), "98 99 100 G 102 104 105 ");
+    EXPECT_EQ(box.caretRow(), 6);
+    EXPECT_EQ(box.currentFrame(), 105);
 }
 
 }  // namespace

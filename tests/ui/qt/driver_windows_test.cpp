@@ -3,6 +3,7 @@
 // entry again closes it and the menu forgets it.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -44,6 +45,10 @@ TEST(QtDriverWindows, TheMenuOpensTheTraceWindowAndAHaltRefreshesIt) {
     EXPECT_NE(traceMemory->descriptor->window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     EXPECT_EQ(w->model().section(), "Trace1");
+    // Opened after a run: the newest line selected, the bar at its frame.
+    EXPECT_GT(w->model().box().rowCount(), 1);
+    EXPECT_EQ(w->model().box().caretRow(), w->model().box().rowCount() - 1);
+    EXPECT_EQ(w->findChild<QScrollBar*>("VScrollBar")->value(), w->model().box().currentFrame());
     // The model was made with the window's reading dialog: the reads of its
     // own making could show it.
     EXPECT_NE(w->model().context().reading, nullptr);

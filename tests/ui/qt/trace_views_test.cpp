@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -266,6 +268,73 @@ TEST(TraceWindowView, TheFormatItemsKeepTheFrameOfTheClickedLine) {
         EXPECT_EQ(box.currentFrame(), frame) << item;
         EXPECT_EQ(box.frameOfRow(w.boxView().list().caretRow()), frame) << item;
     }
+}
+
+// The scroll bar's thumb as the style draws it.
+QRect thumbOf(QScrollBar& bar) {
+    QStyleOptionSlider o;
+    o.initFrom(&bar);
+    o.orientation = bar.orientation();
+    o.minimum = bar.minimum();
+    o.maximum = bar.maximum();
+    o.sliderPosition = bar.sliderPosition();
+    o.sliderValue = bar.value();
+    o.singleStep = bar.singleStep();
+    o.pageStep = bar.pageStep();
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, &bar);
+}
+
+// The real widgets driven with real events: the window opened after a run
+// has the newest line selected; a dragged thumb stays where it is pulled and
+// the trace follows where it is let go; after the Page keys and the wheel a
+// line the window shows is selected and the bar stands at its frame.
+TEST(TraceWindowView, TheThumbThePageKeysAndTheWheelReachTheTraceAndTheBarFollows) {
+    TraceFixture f;
+    f.source = sampleLoopTrace(577);
+    TraceWindow w(f.model(), f.store);
+    w.resize(1000, 400);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto& box = w.model().box();
+    auto& bar = *w.findChild<QScrollBar*>("VScrollBar");
+    const auto inView = [&] {
+        const int caret = box.caretRow();
+        return caret >= 0 && caret < box.rowCount() && bar.value() == box.frameOfRow(caret);
+    };
+    ASSERT_GT(box.rowCount(), 10);
+    EXPECT_EQ(box.caretRow(), box.rowCount() - 1);
+    EXPECT_EQ(box.frameOfRow(box.caretRow()), 576);
+    EXPECT_EQ(bar.value(), 576);
+
+    const QRect thumb = thumbOf(bar);
+    ASSERT_TRUE(thumb.isValid());
+    const std::string before = box.GetItemText(0);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, thumb.center());
+    QTest::mouseMove(&bar, thumb.center() - QPoint(0, 60));
+    QTest::mouseMove(&bar, thumb.center() - QPoint(0, 120));
+    const int pulled = bar.value();
+    EXPECT_LT(pulled, 500);
+    EXPECT_EQ(bar.sliderPosition(), pulled);
+    EXPECT_EQ(box.GetItemText(0), before);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, thumb.center() - QPoint(0, 120));
+    // That frame, or where it makes no line, the next that does.
+    EXPECT_LT(box.frameOfRow(0), pulled + 6);
+    EXPECT_GE(box.currentFrame(), pulled);
+    EXPECT_LT(box.currentFrame(), pulled + 6);
+    EXPECT_TRUE(inView());
+
+    QTest::keyClick(&w.boxView(), Qt::Key_PageDown, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&w.boxView(), Qt::Key_PageUp);
+        EXPECT_TRUE(inView()) << "Page Up " << i;
+    }
+    EXPECT_EQ(box.caretRow(), 0);
+    QTest::keyClick(&w.boxView(), Qt::Key_PageDown, Qt::ControlModifier);
+    QWheelEvent e(QPointF(10, 10), w.boxView().viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.boxView().viewport(), &e);
+    EXPECT_LT(box.frameOfRow(box.rowCount() - 1), 576);
+    EXPECT_TRUE(inView());
 }
 
 TEST(TraceWindowView, WithoutItsBoardItClosesAtOnce) {

@@ -1,8 +1,8 @@
-// The trace window on Windows over a scripted trace: driven by keys, the
-// mouse, the wheel and its scroll bar, its rows compared after every step
-// with those of a second model given the same operations directly; its
-// menu, help, close and end; and the driver's windows opening it from the
-// menu on the simulated board. Rendered into ui-shots/.
+// The trace window on Windows over a scripted trace: each message its list
+// and its scroll bar get is the one input of the view model a second model
+// is given directly; the thumb dragged for real; its menu, help, close and
+// end; and the driver's windows opening it from the menu on the simulated
+// board. Rendered into ui-shots/.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -142,9 +142,9 @@ TEST(TraceWindowWin32, KeysMouseWheelAndScrollBarMoveTheRowsAsTheModelDoes) {
     TraceWindowModel twin(twinSource, b.context(), twinStore, {}, twinNumbers);
     TraceBoxModel& box = w.model().box();
     TraceBoxModel& other = twin.box();
+    TraceViewModel& view = twin.view();
     ASSERT_GT(box.visibleRows(), 5);
-    other.setVisibleRows(box.visibleRows());
-    other.goToEnd();
+    view.resized(box.visibleRows());
 
     EXPECT_EQ(test::textOf(w.handle()), "Trace memory");
     EXPECT_EQ(slot, reinterpret_cast<std::uintptr_t>(w.handle()));
@@ -157,10 +157,11 @@ TEST(TraceWindowWin32, KeysMouseWheelAndScrollBarMoveTheRowsAsTheModelDoes) {
     UINT perNotch = 3;
     SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
 
+    using K = CaretList::Key;
     struct Step {
         const char* what;
-        std::function<void()> user;
-        std::function<void()> direct;
+        std::function<void()> message;
+        std::function<void()> input;
     };
     const auto key = [&](WPARAM k, bool ctrl = false) {
         return [&, k, ctrl] {
@@ -175,43 +176,48 @@ TEST(TraceWindowWin32, KeysMouseWheelAndScrollBarMoveTheRowsAsTheModelDoes) {
             SendMessageA(w.handle(), WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(w.scrollBar()));
         };
     };
+    const auto click = [&](int row) {
+        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at(20, row * rowHeight + 2));
+        SendMessageA(list, WM_LBUTTONUP, 0, at(20, row * rowHeight + 2));
+    };
     const Step steps[] = {
-        {"Page Up", key(VK_PRIOR), [&] { other.pageUp(false); }},
-        {"a click on row 3", [&] { SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at(20, 3 * rowHeight + 2));
-                                   SendMessageA(list, WM_LBUTTONUP, 0, at(20, 3 * rowHeight + 2)); },
-         [&] { other.setCaretRow(3); }},
-        {"Up moves the caret", key(VK_UP), [&] { other.setCaretRow(2); }},
-        {"Up twice more", [&] { key(VK_UP)(); key(VK_UP)(); }, [&] { other.setCaretRow(0); }},
-        {"Up on the top row scrolls a line", key(VK_UP), [&] { other.lineUp(); }},
-        {"Ctrl+Page Up goes to the start", key(VK_PRIOR, true), [&] { other.pageUp(true); }},
+        {"Page Up", key(VK_PRIOR), [&] { view.key(K::PageUp, false, false); }},
+        {"Page Up", key(VK_PRIOR), [&] { view.key(K::PageUp, false, false); }},
+        {"a click on row 3", [&] { click(3); }, [&] { other.setCaretRow(3); view.caretPlaced(); }},
+        {"Up moves the caret", key(VK_UP), [&] { view.key(K::Up, false, false); }},
+        {"Up twice more", [&] { key(VK_UP)(); key(VK_UP)(); },
+         [&] { view.key(K::Up, false, false); view.key(K::Up, false, false); }},
+        {"Up on the top row scrolls a line", key(VK_UP), [&] { view.key(K::Up, false, false); }},
+        {"Page Down", key(VK_NEXT), [&] { view.key(K::PageDown, false, false); }},
+        {"Ctrl+Page Up goes to the start", key(VK_PRIOR, true), [&] { view.key(K::PageUp, false, true); }},
         {"the wheel a notch down", [&] { SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0); },
-         [&] { other.scrollDown(static_cast<int>(perNotch)); }},
-        {"the scroll bar's page down", scroll(SB_PAGEDOWN), [&] { other.scrollDown(other.visibleRows()); }},
-        {"the scroll bar's line down", scroll(SB_LINEDOWN), [&] { other.scrollDown(1); }},
+         [&] { view.wheel(-120, static_cast<int>(perNotch)); }},
+        {"the scroll bar's page down", scroll(SB_PAGEDOWN), [&] { view.scroll(TraceScroll::PageDown); }},
+        {"the scroll bar's line down", scroll(SB_LINEDOWN), [&] { view.scroll(TraceScroll::LineDown); }},
         {"a double click on row 1 sets the time zero",
-         [&] { SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at(20, rowHeight + 2));
-               SendMessageA(list, WM_LBUTTONUP, 0, at(20, rowHeight + 2));
+         [&] { click(1);
                SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at(20, rowHeight + 2));
                SendMessageA(list, WM_LBUTTONUP, 0, at(20, rowHeight + 2)); },
-         [&] { other.setCaretRow(1); twin.doubleClick(); }},
-        {"the scroll bar's bottom", scroll(SB_BOTTOM), [&] { other.goToEnd(); }},
-        {"the scroll bar's top", scroll(SB_TOP), [&] { other.showFrame(0); }},
-        {"Ctrl+Page Down goes to the end", key(VK_NEXT, true), [&] { other.pageDown(true); }},
+         [&] { other.setCaretRow(1); view.caretPlaced(); view.doubleClick(); }},
+        {"the scroll bar's bottom", scroll(SB_BOTTOM), [&] { view.scroll(TraceScroll::Bottom); }},
+        {"the wheel a notch up from the last row", [&] { SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0); },
+         [&] { view.wheel(120, static_cast<int>(perNotch)); }},
+        {"the scroll bar's top", scroll(SB_TOP), [&] { view.scroll(TraceScroll::Top); }},
+        {"Ctrl+Page Down goes to the end", key(VK_NEXT, true), [&] { view.key(K::PageDown, false, true); }},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        step.user();
+        step.message();
         pumpMessages();
-        step.direct();
+        step.input();
         EXPECT_EQ(rowsOf(box), rowsOf(other));
         EXPECT_EQ(box.caretRow(), other.caretRow());
+        // The window always acts on a line it shows.
+        EXPECT_GE(box.caretRow(), 0);
         EXPECT_EQ(box.times().hasManualZero(), other.times().hasManualZero());
         EXPECT_EQ(w.list().itemCount(), box.rowCount());
-        // A box without a caret row leaves the list's caret where it was.
-        if (box.caretRow() >= 0) {
-            EXPECT_EQ(w.list().list().caretRow(), box.caretRow());
-        }
-        EXPECT_EQ(scrollPos(w.scrollBar()), std::max(0, box.currentFrame()));
+        EXPECT_EQ(scrollPos(w.scrollBar()), view.bar().pos);
+        EXPECT_EQ(scrollPos(w.scrollBar()), box.frameOfRow(box.caretRow()));
         EXPECT_EQ(w.panel(0), twin.panelText(0));
     }
     EXPECT_TRUE(box.times().hasManualZero());
@@ -316,26 +322,33 @@ TEST(TraceWindowWin32, KeysMouseWheelAndScrollBarMoveTheRowsAsTheModelDoes) {
     for (const auto& shown : b.boxes.shown()) ADD_FAILURE() << shown.text;
 }
 
-TEST(TraceWindowWin32, TheMenuRunsItsItemsAndItsHelpAndTheDialogHooks) {
+// The dialogs of a user who cancels the search, goes to frame 16 and keeps
+// the columns.
+struct RecordingForms final : TraceWindowForms {
+    std::vector<std::string> asked;
+    bool frameSearch(FramePatternModel& model) override {
+        asked.push_back(model.filtern() ? "filter" : "search");
+        return false;
+    }
+    bool gotoFrame(GotoModel& model) override {
+        asked.push_back("goto");
+        model.setText("Ziel", "16");
+        return true;
+    }
+    bool columns(TraceColumnsModel&) override {
+        asked.push_back("columns");
+        return false;
+    }
+};
+
+TEST(TraceWindowWin32, TheMenuRunsItsItemsAndItsHelpAndItsForms) {
     TraceBench b;
     ScriptedTraceSource source = TraceBench::source();
     platform::MemorySettingsStore store;
     TraceWindowNumbers numbers;
-    int searches = 0, gotos = 0;
-    TraceWindowDialogs dialogs;
-    dialogs.frameSearch = [&](FramePatternModel& model, platform::SettingsStore&, HWND owner) {
-        ++searches;
-        EXPECT_NE(owner, nullptr);
-        EXPECT_FALSE(model.filtern());
-        return false;
-    };
-    dialogs.gotoFrame = [&](GotoModel& model, platform::SettingsStore&, HWND) {
-        ++gotos;
-        model.setText("Ziel", "16");
-        return true;
-    };
+    RecordingForms forms;
     Win32TraceWindow w(std::make_unique<TraceWindowModel>(source, b.context(), store, TraceWindowHost{}, numbers),
-                       store, nullptr, dialogs);
+                       store, nullptr, &forms);
     w.show();
     pumpMessages();
 
@@ -390,7 +403,7 @@ TEST(TraceWindowWin32, TheMenuRunsItsItemsAndItsHelpAndTheDialogHooks) {
         });
         SendMessageA(w.list().handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.list().handle()), at(100, 100));
     }
-    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(forms.asked, std::vector<std::string>{"search"});
     // F1 on a highlighted item asks the help of that item.
     {
         test::Later ask([&] {
@@ -408,21 +421,77 @@ TEST(TraceWindowWin32, TheMenuRunsItsItemsAndItsHelpAndTheDialogHooks) {
     // F5 is "Go to...": frame 16 is shown with the caret on it; the key
     // works from the scroll bar too.
     test::pressKey(VK_F5);
-    EXPECT_EQ(gotos, 1);
     test::focus(w.scrollBar());
     test::pressKey(VK_F5);
-    EXPECT_EQ(gotos, 2);
     EXPECT_EQ(w.model().box().currentFrame(), 16);
-    // Without a dialog the item says it is not there.
+    EXPECT_EQ(scrollPos(w.scrollBar()), 16);
     w.runItem("cmPopSpalten");
-    ASSERT_EQ(b.boxes.shown().size(), 1u);
-    EXPECT_EQ(b.boxes.shown()[0].text, "Columns: not available in this build");
+    EXPECT_EQ(forms.asked, (std::vector<std::string>{"search", "goto", "goto", "columns"}));
+    EXPECT_TRUE(b.boxes.shown().empty());
     // The hidden double-click choice is a radio item: choosing it keeps it
     // chosen and leaves the time alone.
     const bool zero = w.model().box().times().hasManualZero();
     w.runItem("cmPopDoppelTime0");
     EXPECT_EQ(w.model().box().times().hasManualZero(), zero);
     EXPECT_TRUE(w.model().control("cmPopDoppelTime0").checked);
+}
+
+// The real controls driven by the messages a user's mouse and keys make:
+// opened with the newest line selected; the thumb pulled up and let go shows
+// that frame; after the Page keys and the wheel a line the window shows is
+// selected and the bar stands at its frame.
+TEST(TraceWindowWin32, TheThumbThePageKeysAndTheWheelKeepALineSelectedInView) {
+    TraceBench b;
+    ScriptedTraceSource source = sampleLoopTrace(577);
+    platform::MemorySettingsStore store;
+    TraceWindowNumbers numbers;
+    Win32TraceWindow w(std::make_unique<TraceWindowModel>(source, b.context(), store, TraceWindowHost{}, numbers),
+                       store, nullptr);
+    w.show();
+    pumpMessages();
+    TraceBoxModel& box = w.model().box();
+    const HWND bar = w.scrollBar(), list = w.list().handle();
+    const auto inView = [&] {
+        const int caret = box.caretRow();
+        return caret >= 0 && caret < box.rowCount() && scrollPos(bar) == box.frameOfRow(caret);
+    };
+    ASSERT_GT(box.rowCount(), 5);
+    EXPECT_EQ(box.caretRow(), box.rowCount() - 1);
+    EXPECT_EQ(box.frameOfRow(box.caretRow()), 576);
+    EXPECT_EQ(scrollPos(bar), 576);
+
+    // The control follows the mouse in a loop of its own until the button
+    // is let go: the moves and the release wait in the queue.
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetScrollBarInfo(bar, OBJID_CLIENT, &info));
+    const int x = (info.rcScrollBar.right - info.rcScrollBar.left) / 2;
+    const int y = (info.xyThumbTop + info.xyThumbBottom) / 2;
+    PostMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, at(x, y - 40));
+    PostMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, at(x, y - 80));
+    PostMessageA(bar, WM_LBUTTONUP, 0, at(x, y - 80));
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, at(x, y));
+    pumpMessages();
+    const int released = scrollPos(bar);
+    EXPECT_LT(released, 500);
+    EXPECT_LT(box.frameOfRow(0), released + 6);
+    EXPECT_GE(box.currentFrame(), box.frameOfRow(0));
+    EXPECT_TRUE(inView());
+
+    test::focus(list);
+    setCtrl(true);
+    test::pressKey(VK_NEXT);
+    setCtrl(false);
+    for (int i = 0; i < 3; ++i) {
+        test::pressKey(VK_PRIOR);
+        EXPECT_TRUE(inView()) << "Page Up " << i;
+    }
+    setCtrl(true);
+    test::pressKey(VK_NEXT);
+    setCtrl(false);
+    SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_LT(box.frameOfRow(box.rowCount() - 1), 576);
+    EXPECT_TRUE(inView());
 }
 
 TEST(TraceWindowWin32, DestroyedWithItsOwnerItEndsTheOnTheFlyTrace) {
@@ -510,6 +579,10 @@ TEST(Win32DriverWindows, TheMenuOpensTheTraceWindowAndAHaltRefreshesIt) {
     Win32TraceWindow* w = h.windows.traceWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(IsWindowVisible(w->handle()));
+    // Opened after a run: the newest line selected, the bar at its frame.
+    pumpMessages();
+    EXPECT_EQ(w->model().box().caretRow(), w->model().box().rowCount() - 1);
+    EXPECT_EQ(scrollPos(w->scrollBar()), w->model().box().currentFrame());
     EXPECT_EQ(traceMemory->descriptor->window, w->handle());
     EXPECT_EQ(w->model().section(), "Trace1");
     // The model was made with its reading dialog, so the reads of its own

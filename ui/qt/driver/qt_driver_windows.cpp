@@ -144,25 +144,14 @@ void* QtDriverWindows::OpenTraceWindow(std::uint32_t dialogId, void* activeWindo
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(w.winId()));
 }
 
-void QtDriverWindows::CloseTraceWindow() {
-    if (TraceWindow* w = state_->open()) w->close();
-    state_->retire();
-}
+void QtDriverWindows::CloseTraceWindow() { state_->close(); }
 
-void QtDriverWindows::UpdateTraceWindow() {
-    if (TraceWindow* w = state_->open()) w->refresh();
-}
+void QtDriverWindows::UpdateTraceWindow() { state_->update(); }
 
-void QtDriverWindows::NotifyTraceWindow(std::uint32_t id, std::uint32_t code, const void*) {
-    TraceWindow* w = state_->open();
-    if (w && notifyTraceWindow(w->model(), id, code)) w->rowsChanged();
-}
+void QtDriverWindows::NotifyTraceWindow(std::uint32_t id, std::uint32_t code, const void*) { state_->notify(id, code); }
 
 std::intptr_t QtDriverWindows::SendTraceWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
-    TraceWindow* w = state_->open();
-    if (!w || !queryTraceWindow(w->model(), object_, message, wParam)) return 0;
-    w->refresh();
-    return static_cast<std::intptr_t>(w->winId());
+    return state_->send(object_, message, wParam);
 }
 
 void QtDriverWindows::FreeTraceWindow() { state_->free(); }

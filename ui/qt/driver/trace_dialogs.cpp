@@ -1,5 +1,8 @@
 #include "ui/qt/driver/trace_dialogs.hpp"
 
+#include <QApplication>
+
+#include "ui/forms/status_forms.hpp"
 #include "ui/forms/trace_forms.hpp"
 
 namespace tarvex::ui {
@@ -55,5 +58,25 @@ QtFormEvents FrameSearchDialog::events() {
     };
     return events;
 }
+
+ReadingTraceDialog::ReadingTraceDialog(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), form_(*this, forms::readingTraceForm(), model_, model_.events()) {
+    // While it is up, the events let through reach only this dialog: the
+    // trace it reads for cannot be scrolled, switched or closed under it.
+    setWindowModality(Qt::ApplicationModal);
+}
+
+void ReadingTraceDialog::show() {
+    model_.resetCancel();
+    QWidget::show();
+    QApplication::processEvents();
+}
+
+bool ReadingTraceDialog::cancelRequested() {
+    QApplication::processEvents();
+    return model_.cancelRequested();
+}
+
+void ReadingTraceDialog::close() { hide(); }
 
 }  // namespace tarvex::ui

@@ -1,9 +1,11 @@
 #pragma once
-// The trace window's dialogs (save trace, columns, goto, frame search): their
-// described forms bound to their models.
+// The trace window's dialogs (save trace, columns, goto, frame search, the
+// reading of the trace): their described forms bound to their models.
 #include "ui/qt/dialog_base.hpp"
 #include "ui/qt/qt_form.hpp"
 #include "ui/model/frame_pattern.hpp"
+#include "ui/model/status_forms.hpp"
+#include "ui/model/trace_source.hpp"
 #include "ui/model/save_trace_model.hpp"
 #include "ui/model/trace_dialogs.hpp"
 
@@ -54,6 +56,19 @@ private:
     FramePatternModel& model_;
     // Before the form, which reads it while it is made.
     QWidget* bottomPanel_ = nullptr;
+    QtForm form_;
+};
+
+// "Reading trace" with a working "Cancel", on top, while a long read runs.
+class ReadingTraceDialog final : public QWidget, public TraceReadingDialog {
+public:
+    explicit ReadingTraceDialog(QWidget* parent = nullptr);
+    void show() override;
+    bool cancelRequested() override;
+    void close() override;
+
+private:
+    ReadingTraceModel model_;
     QtForm form_;
 };
 

@@ -5,14 +5,12 @@
 #include <functional>
 #include <memory>
 
-#include "ui/model/status_forms.hpp"
 #include "ui/model/trace_window.hpp"
-#include "ui/qt/caret_list_view.hpp"
-#include "ui/qt/qt_form.hpp"
+#include "ui/qt/driver/trace_dialogs.hpp"
+#include "ui/qt/driver/trace_list_view.hpp"
 
 class QHeaderView;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QScrollBar;
 class QSplitter;
@@ -21,45 +19,8 @@ class QStatusBar;
 
 namespace tarvex::ui {
 
-class TraceWindow;
-class ContextLineDelegate;
 
-// "Reading trace" with a working "Cancel", on top, while a long read runs.
-class ReadingTraceDialog final : public QWidget, public TraceReadingDialog {
-public:
-    explicit ReadingTraceDialog(QWidget* parent = nullptr);
-    void show() override;
-    bool cancelRequested() override;
-    void close() override;
-
-private:
-    ReadingTraceModel model_;
-    QtForm form_;
-};
-
-// The trace list: the caret list over the box's rows; keys that leave the
-// rows scroll the trace instead.
-class TraceBoxView final : public CaretListView {
-public:
-    TraceBoxView(TraceWindow& window, TraceBoxModel& box, QWidget* parent);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    // The frames of a collapsed row's marks, and in Source mode the comment
-    // of a source line in green.
-    void drawCellExtras(QPainter& painter, int row, int section, const QRect& cell, bool selected) override;
-
-private:
-    TraceWindow& window_;
-    TraceBoxModel& box_;
-};
-
-class TraceWindow final : public QWidget {
+class TraceWindow final : public QWidget, public TraceWindowForms {
 public:
     // `reading` is the dialog the model was made with, when its opener made
     // one first so that the model's first reads could show it; the window
@@ -75,10 +36,15 @@ public:
     QMenu& popupMenu() { return *menu_; }
     // Re-reads the model into every widget.
     void refresh();
+    void requestClose() { close(); }
+    std::intptr_t windowId() const { return static_cast<std::intptr_t>(winId()); }
     // Rows changed in the box: the list follows.
     void rowsChanged();
     // Runs a menu item by its name (as the popup menu does).
     void runItem(const std::string& name);
+    bool frameSearch(FramePatternModel& model) override;
+    bool gotoFrame(GotoModel& model) override;
+    bool columns(TraceColumnsModel& model) override;
     // The mouse wheel over the list or its scroll bar, in eighths of a
     // degree (120 a notch): the trace scrolls by the platform's lines per
     // notch, as the scroll bar's arrows do line by line.
@@ -94,7 +60,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Made in trace_frame.cpp: the children, the menu, the header and what
+    // the frame shows of the model.
+    void buildFrame();
     void buildMenu();
+    void refreshFrame();
     void onScrollAction(int action);
     void applyHeader();
 
@@ -105,15 +75,12 @@ private:
     TraceBoxView* box_ = nullptr;
     QScrollBar* scroll_ = nullptr;
     QSplitter* splitter_ = nullptr;
-    QListWidget* context_ = nullptr;
+    ContextListView* context_ = nullptr;
     QStatusBar* status_ = nullptr;
     QLabel* panels_[4] = {};
     QMenu* menu_ = nullptr;
-    ContextLineDelegate* contextLines_ = nullptr;
     ReadingTraceDialog* reading_ = nullptr;
     bool applyingHeader_ = false;
-    int wheelRest_ = 0;
-    unsigned contextGeneration_ = ~0u;
 };
 
 }  // namespace tarvex::ui

@@ -1,5 +1,6 @@
 #include "ui/win32/driver/trace_dialogs_win32.hpp"
 
+#include "ui/forms/status_forms.hpp"
 #include "ui/forms/trace_forms.hpp"
 
 namespace tarvex::ui::win32 {
@@ -104,6 +105,46 @@ void FrameSearchWin32::fitBottomPanel() {
 bool runFrameSearchDialog(FramePatternModel& model, platform::SettingsStore& store, HWND owner) {
     FrameSearchWin32 view(model, store, owner);
     return runDialog(view.form(), model) == IDOK;
+}
+
+// ---- Reading trace
+
+ReadingTraceWin32::ReadingTraceWin32(HWND window) : window_(window) {
+    FormEvents events(model_.events());
+    events.closing = [this] {
+        model_.clickCancel();
+        return false;
+    };
+    form_ = std::make_unique<Win32Form>(forms::readingTraceForm(), model_, std::move(events), window_);
+}
+
+ReadingTraceWin32::~ReadingTraceWin32() {
+    if (window_ && IsWindow(window_)) EnableWindow(window_, TRUE);
+}
+
+void ReadingTraceWin32::show() {
+    model_.resetCancel();
+    form_->centre();
+    if (window_) EnableWindow(window_, FALSE);
+    ShowWindow(form_->handle(), SW_SHOW);
+    SetWindowPos(form_->handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    UpdateWindow(form_->handle());
+    pumpMessages();
+}
+
+bool ReadingTraceWin32::cancelRequested() {
+    pumpMessages();
+    return model_.cancelRequested();
+}
+
+void ReadingTraceWin32::holdWindow(HWND window) {
+    window_ = window;
+    SetWindowLongPtrA(form_->handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(window));
+}
+
+void ReadingTraceWin32::close() {
+    if (window_) EnableWindow(window_, TRUE);
+    ShowWindow(form_->handle(), SW_HIDE);
 }
 
 }  // namespace tarvex::ui::win32

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "ui/model/frame_pattern.hpp"
+#include "ui/model/status_forms.hpp"
+#include "ui/model/trace_source.hpp"
 #include "ui/model/save_trace_model.hpp"
 #include "ui/model/trace_dialogs.hpp"
 #include "ui/win32/driver/dialog_runner.hpp"
@@ -73,5 +75,28 @@ private:
 // The search, or with the model's Filtern the time filter; true for OK and
 // for "Don't care" (which closes like OK).
 bool runFrameSearchDialog(FramePatternModel& model, platform::SettingsStore& store, HWND owner);
+
+// "Reading trace" with a working "Cancel", on top, while a long read runs;
+// the trace window takes no input meanwhile.
+class ReadingTraceWin32 final : public TraceReadingDialog {
+public:
+    explicit ReadingTraceWin32(HWND window);
+    ~ReadingTraceWin32() override;
+    ReadingTraceWin32(const ReadingTraceWin32&) = delete;
+    ReadingTraceWin32& operator=(const ReadingTraceWin32&) = delete;
+    void show() override;
+    bool cancelRequested() override;
+    void close() override;
+    Win32Form& form() { return *form_; }
+    // The window that takes no input while the dialog is up, and owns it:
+    // a dialog made before its trace window holds the opener's window until
+    // then.
+    void holdWindow(HWND window);
+
+private:
+    HWND window_;
+    ReadingTraceModel model_;
+    std::unique_ptr<Win32Form> form_;
+};
 
 }  // namespace tarvex::ui::win32

@@ -71,14 +71,6 @@ struct Win32DriverWindows::TraceState : TraceWindowSlot<Win32TraceWindow> {};
 Win32DriverWindows::Win32DriverWindows(platform::SettingsStore& store)
     : store_(store), trace_(std::make_unique<TraceState>()),
       menuForms_(std::make_unique<Win32MenuForms>(store, [this] { return ownerOf(object_->HostWindow()); })) {
-    traceDialogs_.frameSearch = runFrameSearchDialog;
-    // A trace's goto has no bank group: OK or Cancel.
-    traceDialogs_.gotoFrame = [](GotoModel& model, platform::SettingsStore& s, HWND owner) {
-        return runGotoDialog(model, s, owner) == IDOK;
-    };
-    traceDialogs_.columns = [](TraceColumnsModel& model, platform::SettingsStore&, HWND owner) {
-        return runTraceColumnsDialog(model, owner);
-    };
     attachment_ = std::make_unique<DriverAttachment>([this](TAgdiObject& object) {
         SessionForms forms;
         // The IDE's window of the moment owns them; the tables are asked at
@@ -136,7 +128,7 @@ void* Win32DriverWindows::OpenTraceWindow(std::uint32_t dialogId, void* activeWi
     auto reading = std::make_unique<ReadingTraceWin32>(owner);
     auto model = makeTraceWindowModel(*object_, *source, activeWindowVar, reading.get(), store_);
     Win32TraceWindow& w = trace_->set(
-        std::make_unique<Win32TraceWindow>(std::move(model), store_, owner, traceDialogs_, std::move(reading)));
+        std::make_unique<Win32TraceWindow>(std::move(model), store_, owner, nullptr, std::move(reading)));
     // Destroyed with the IDE's window before anyone closed it: the
     // on-the-fly trace ends as it does when the window is freed.
     w.onDestroyed = [object = object_] { stopFlyingTrace(*object); };
@@ -144,25 +136,16 @@ void* Win32DriverWindows::OpenTraceWindow(std::uint32_t dialogId, void* activeWi
     return w.handle();
 }
 
-void Win32DriverWindows::CloseTraceWindow() {
-    if (Win32TraceWindow* w = trace_->open()) SendMessageA(w->handle(), WM_CLOSE, 0, 0);
-    trace_->retire();
-}
+void Win32DriverWindows::CloseTraceWindow() { trace_->close(); }
 
-void Win32DriverWindows::UpdateTraceWindow() {
-    if (Win32TraceWindow* w = trace_->open()) w->refresh();
-}
+void Win32DriverWindows::UpdateTraceWindow() { trace_->update(); }
 
 void Win32DriverWindows::NotifyTraceWindow(std::uint32_t id, std::uint32_t code, const void*) {
-    Win32TraceWindow* w = trace_->open();
-    if (w && notifyTraceWindow(w->model(), id, code)) w->rowsChanged();
+    trace_->notify(id, code);
 }
 
 std::intptr_t Win32DriverWindows::SendTraceWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
-    Win32TraceWindow* w = trace_->open();
-    if (!w || !queryTraceWindow(w->model(), object_, message, wParam)) return 0;
-    w->refresh();
-    return reinterpret_cast<std::intptr_t>(w->handle());
+    return trace_->send(object_, message, wParam);
 }
 
 void Win32DriverWindows::FreeTraceWindow() { trace_->free(); }

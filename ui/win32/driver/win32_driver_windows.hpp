@@ -60,9 +60,6 @@ public:
 
     // The open trace window; null when none.
     Win32TraceWindow* traceWindow() const;
-    // The dialogs the trace window opens; a window opened later uses what
-    // is set here.
-    TraceWindowDialogs& traceDialogs() { return traceDialogs_; }
 
 private:
     struct TraceState;
@@ -71,7 +68,6 @@ private:
     TAgdiObject* object_ = nullptr;
     // The error form, the notice and the progress forms, while these live.
     ScopedWin32Forms forms_;
-    TraceWindowDialogs traceDialogs_;
     std::unique_ptr<TraceState> trace_;
     std::unique_ptr<MenuForms> menuForms_;
     std::unique_ptr<Win32StopErrorForm> stopError_;
