@@ -2,10 +2,12 @@
 // host object over the simulated board, with a shower that records each
 // form and answers for the user: Cancel leaves no command and the board
 // hears nothing; OK runs the closed dialog's command or chain into the
-// history; the performance forms get the object's measurement, and without
-// one the menu's own caption names what is missing.
+// history; the performance forms work on the object's measurement, which
+// takes the definitions after OK only, and without one the menu's own
+// caption names what is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -22,6 +24,7 @@
 #include "tests/support/host/sim_host.hpp"
 #include "ui/model/break_form.hpp"
 #include "ui/model/copy_fill_form.hpp"
+#include "ui/model/performance_forms.hpp"
 #include "ui/model/save_memory_form.hpp"
 #include "ui/model/save_trace_model.hpp"
 #include "ui/model/select_form.hpp"
@@ -37,9 +40,8 @@ struct RecordingForms final : MenuForms {
     std::vector<std::string> shown;
     std::function<void(FormModel&)> fill;
     bool ok = false;
-    TPerformance* definitions = nullptr;
     std::uint32_t capacity = 0;
-    const TPerformanceList* analysis = nullptr;
+    std::size_t analysed = 0;
     int busy = 0;
 
     bool show(FormModel& model) {
@@ -54,14 +56,13 @@ struct RecordingForms final : MenuForms {
     bool breaks(BreakFormModel& model) override { return show(model); }
     bool traceSettings(TraceSettingsFormModel& model) override { return show(model); }
     bool saveTrace(SaveTraceModel& model) override { return show(model); }
-    void performanceDefinitions(TPerformance& perf, std::uint32_t traceCapacity, const DialogTables&) override {
-        shown.push_back("Performance settings");
-        definitions = &perf;
-        capacity = traceCapacity;
+    bool performanceDefinitions(PerfDefineModel& model) override {
+        capacity = model.Settings().maxFrames;
+        return show(model);
     }
-    void performanceAnalysis(const TPerformanceList& result, const IPerformanceTrace*, const IBankingInfo*) override {
-        shown.push_back("Performance analysis");
-        analysis = &result;
+    bool performanceAnalysis(PerfAnalyseModel& model) override {
+        analysed = model.Rows().size();
+        return show(model);
     }
     std::unique_ptr<platform::BusyCursor> busyCursor() override {
         ++busy;
@@ -238,20 +239,30 @@ TEST(WindowRouting, ThePerformanceFormsGetTheMeasurementAndWithoutOneTheMenusCap
     EXPECT_TRUE(h.forms.shown.empty());
     h.boxes.clear();
 
-    h.pick("Performance definitions...");
-    EXPECT_EQ(h.forms.shown, std::vector<std::string>{"Performance settings"});
-    EXPECT_EQ(h.forms.definitions, perf);
+    // Cancel leaves the measurement; OK hands it what the form holds.
+    const auto frames = perf->MaxFrames();
+    h.forms.fill = as<PerfDefineModel>([&](PerfDefineModel& m) {
+        EXPECT_EQ(m.Definitionen().Items.size(), perf->Definitionen().Items.size());
+        m.SetFrameCount(m.Settings().minFrames);
+        m.EditText("BereichAdresse", "0000 0100");
+        m.EditText("Kommentar", "start");
+        EXPECT_TRUE(m.Insert());
+    });
+    for (const bool ok : {false, true}) {
+        h.forms.shown.clear();
+        h.forms.ok = ok;
+        h.pick("Performance definitions...");
+        EXPECT_EQ(h.forms.shown, std::vector<std::string>{"Performance settings"});
+        EXPECT_EQ(perf->Definitionen().Items.size(), ok ? 1u : 0u);
+        EXPECT_EQ(perf->MaxFrames(), ok ? perf->MinFrames() : frames);
+    }
+    h.forms.fill = nullptr;
     const IPerformanceTrace* trace = h.object->PerformanceTrace();
     EXPECT_EQ(h.forms.capacity, trace ? static_cast<std::uint32_t>(std::max(trace->capacity(), 1)) : 32768u);
     EXPECT_GT(h.forms.capacity, 0u);
 
     // A halt while measuring leaves a result, worked out under the busy
     // cursor.
-    TPerformanceList ranges;
-    ranges.Items.push_back(std::make_unique<TPerformanceItem>());
-    ranges.Items[0]->Name = "start";
-    ranges.Items[0]->RangeText = "0000 0100";
-    perf->SetDefinitionen(ranges);
     perf->SetTraceModus(1);
     perf->SetActive(true);
     ASSERT_EQ(h.object->AG_GoStep(2, 3, nullptr), 0u);
@@ -259,8 +270,7 @@ TEST(WindowRouting, ThePerformanceFormsGetTheMeasurementAndWithoutOneTheMenusCap
     h.forms.shown.clear();
     h.pick("Performance analysis...");
     EXPECT_EQ(h.forms.shown, std::vector<std::string>{"Performance analysis"});
-    ASSERT_NE(h.forms.analysis, nullptr);
-    EXPECT_GE(h.forms.analysis->Items.size(), 2u);
+    EXPECT_GE(h.forms.analysed, 2u);
     EXPECT_EQ(h.forms.busy, 1);
     for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
 }

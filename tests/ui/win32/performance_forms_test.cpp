@@ -153,7 +153,10 @@ TEST(PerformanceWin32, CancelLeavesTheComponent) {
             test::typeText(f->control("FrameCount"), "200");
             test::pressKey(VK_ESCAPE);
         });
-        accepted = runPerformanceDefinitions(perf, 32768, tables, store, nullptr);
+        PerfDefineModel model(tables, store, PerfSettingsOf(perf, 32768));
+        model.SetDefinitionen(perf.Definitionen());
+        PerformanceDefineWin32 view(model, store, nullptr);
+        accepted = runDialog(view.form(), model) == IDOK;
     }
     EXPECT_FALSE(accepted);
     EXPECT_EQ(perf.MaxFrames(), frames);
