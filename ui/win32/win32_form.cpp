@@ -233,9 +233,10 @@ void Win32Form::createControl(Slot& slot) {
             style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
             break;
         case forms::Kind::ListBox:
+            // A list that only shows its lines is no stop of the Tab key.
             cls = "LISTBOX";
-            style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
-                     ((c.flags & forms::NoSelection) ? LBS_NOSEL : 0);
+            style |= WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                     ((c.flags & forms::NoSelection) ? LBS_NOSEL : WS_TABSTOP);
             exStyle = WS_EX_CLIENTEDGE;
             break;
         case forms::Kind::ReportList:
@@ -410,6 +411,98 @@ void Win32Form::bindRows(Slot& slot, const ControlState& state) {
     SendMessageA(slot.window, LVM_ENSUREVISIBLE, static_cast<WPARAM>(state.itemIndex), FALSE);
 }
 
+void Win32Form::bindRadioItems(Slot& slot, const ControlState& state) {
+    const auto& c = slot.control;
+    if (state.items != slot.shown) rebuildItems(slot, state.items);
+    for (std::size_t i = 0; i < slot.items.size(); ++i) {
+        SendMessageA(slot.items[i], BM_SETCHECK, static_cast<int>(i) == state.itemIndex ? BST_CHECKED : BST_UNCHECKED,
+                     0);
+        // An item may have a state of its own: "<group>#<index>".
+        const std::string own = c.name + "#" + std::to_string(i);
+        const bool itemKnown = model_.controls().count(own) != 0;
+        const ControlState& item = model_.control(own);
+        EnableWindow(slot.items[i],
+                     state.enabled && groupsAllow(c, &ControlState::enabled) && (!itemKnown || item.enabled));
+        ShowWindow(slot.items[i],
+                   state.visible && groupsAllow(c, &ControlState::visible) && (!itemKnown || item.visible) ? SW_SHOWNA
+                                                                                                          : SW_HIDE);
+    }
+}
+
+void Win32Form::bindEdit(Slot& slot, const std::string& text, const ControlState& state) {
+    setWindowText(slot.window, text);
+    const bool readOnly = (slot.control.flags & forms::ReadOnly) || state.readOnly;
+    if (((GetWindowLongPtrA(slot.window, GWL_STYLE) & ES_READONLY) != 0) != readOnly)
+        SendMessageA(slot.window, EM_SETREADONLY, readOnly, 0);
+}
+
+void Win32Form::bindCombo(Slot& slot, const std::string& text, const ControlState& state) {
+    if (state.items != slot.shown) {
+        SendMessageA(slot.window, CB_RESETCONTENT, 0, 0);
+        for (const auto& item : state.items)
+            SendMessageA(slot.window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(toAnsi(item).c_str()));
+        slot.shown = state.items;
+    }
+    if (slot.control.kind == forms::Kind::DropDownList) {
+        SendMessageA(slot.window, CB_SETCURSEL, static_cast<WPARAM>(state.itemIndex), 0);
+    } else {
+        setWindowText(slot.window, text);
+    }
+}
+
+void Win32Form::bindLines(Slot& slot, const ControlState& state) {
+    // A report grows line by line while it is written: append.
+    const bool grows = state.items.size() >= slot.shown.size() &&
+                       std::equal(slot.shown.begin(), slot.shown.end(), state.items.begin());
+    if (!grows) {
+        SendMessageA(slot.window, LB_RESETCONTENT, 0, 0);
+        slot.shown.clear();
+        slot.extent = 0;
+    }
+    if (state.items.size() != slot.shown.size()) {
+        SendMessageA(slot.window, WM_SETREDRAW, FALSE, 0);
+        // The list scrolls sideways as far as its widest line needs.
+        HDC dc = GetDC(slot.window);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(slot.window, WM_GETFONT, 0, 0)));
+        for (std::size_t i = slot.shown.size(); i < state.items.size(); ++i) {
+            const std::string line = toAnsi(state.items[i]);
+            SendMessageA(slot.window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+            SIZE size{};
+            GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
+            slot.extent = std::max<int>(slot.extent, size.cx + 6);
+        }
+        SelectObject(dc, old);
+        ReleaseDC(slot.window, dc);
+        SendMessageA(slot.window, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(slot.extent), 0);
+        slot.shown = state.items;
+        SendMessageA(slot.window, WM_SETREDRAW, TRUE, 0);
+        if (!slot.shown.empty()) SendMessageA(slot.window, LB_SETTOPINDEX, slot.shown.size() - 1, 0);
+        InvalidateRect(slot.window, nullptr, TRUE);
+    }
+    SendMessageA(slot.window, LB_SETCURSEL, static_cast<WPARAM>(state.itemIndex), 0);
+}
+
+void Win32Form::bindTabs(Slot& slot, const ControlState& state) {
+    std::vector<std::string> tabs;
+    for (const Win32Form* page : slot.pages) {
+        const std::string& own = page->model_.control(page->description_.name).text;
+        tabs.push_back(own.empty() ? page->description_.caption : own);
+    }
+    if (tabs != slot.shown) {
+        SendMessageA(slot.window, TCM_DELETEALLITEMS, 0, 0);
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            std::string ansi = toAnsi(tabs[i]);
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = ansi.data();
+            SendMessageA(slot.window, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+        }
+        slot.shown = tabs;
+    }
+    if (state.itemIndex >= 0) slot.chosen = state.itemIndex;
+    showPages(slot);
+}
+
 void Win32Form::bind(Slot& slot) {
     const auto& c = slot.control;
     const bool known = model_.controls().count(c.name) != 0;
@@ -418,9 +511,7 @@ void Win32Form::bind(Slot& slot) {
     switch (c.kind) {
         case forms::Kind::Label:
         case forms::Kind::Button:
-        case forms::Kind::GroupBox:
-            setWindowText(slot.window, text);
-            break;
+        case forms::Kind::GroupBox: setWindowText(slot.window, text); break;
         case forms::Kind::CheckBox:
         case forms::Kind::RadioButton:
             setWindowText(slot.window, text);
@@ -428,102 +519,15 @@ void Win32Form::bind(Slot& slot) {
             break;
         case forms::Kind::RadioGroup:
             setWindowText(slot.window, text);
-            if (state.items != slot.shown) rebuildItems(slot, state.items);
-            for (std::size_t i = 0; i < slot.items.size(); ++i) {
-                SendMessageA(slot.items[i], BM_SETCHECK,
-                             static_cast<int>(i) == state.itemIndex ? BST_CHECKED : BST_UNCHECKED, 0);
-                // An item may have a state of its own: "<group>#<index>".
-                const std::string own = c.name + "#" + std::to_string(i);
-                const bool itemKnown = model_.controls().count(own) != 0;
-                const ControlState& item = model_.control(own);
-                EnableWindow(slot.items[i],
-                             state.enabled && groupsAllow(c, &ControlState::enabled) && (!itemKnown || item.enabled));
-                ShowWindow(slot.items[i], state.visible && groupsAllow(c, &ControlState::visible) &&
-                                                  (!itemKnown || item.visible)
-                                              ? SW_SHOWNA
-                                              : SW_HIDE);
-            }
+            bindRadioItems(slot, state);
             break;
-        case forms::Kind::Edit: {
-            setWindowText(slot.window, text);
-            const bool readOnly = (c.flags & forms::ReadOnly) || state.readOnly;
-            if (((GetWindowLongPtrA(slot.window, GWL_STYLE) & ES_READONLY) != 0) != readOnly)
-                SendMessageA(slot.window, EM_SETREADONLY, readOnly, 0);
-            break;
-        }
-        case forms::Kind::Custom:
-            break;
+        case forms::Kind::Edit: bindEdit(slot, text, state); break;
+        case forms::Kind::Custom: break;
         case forms::Kind::ComboEdit:
-        case forms::Kind::DropDownList:
-            if (state.items != slot.shown) {
-                SendMessageA(slot.window, CB_RESETCONTENT, 0, 0);
-                for (const auto& item : state.items)
-                    SendMessageA(slot.window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(toAnsi(item).c_str()));
-                slot.shown = state.items;
-            }
-            if (c.kind == forms::Kind::DropDownList) {
-                SendMessageA(slot.window, CB_SETCURSEL, static_cast<WPARAM>(state.itemIndex), 0);
-            } else {
-                setWindowText(slot.window, text);
-            }
-            break;
-        case forms::Kind::ListBox: {
-            // A report grows line by line while it is written: append.
-            const bool grows = state.items.size() >= slot.shown.size() &&
-                               std::equal(slot.shown.begin(), slot.shown.end(), state.items.begin());
-            if (!grows) {
-                SendMessageA(slot.window, LB_RESETCONTENT, 0, 0);
-                slot.shown.clear();
-                slot.extent = 0;
-            }
-            if (state.items.size() != slot.shown.size()) {
-                SendMessageA(slot.window, WM_SETREDRAW, FALSE, 0);
-                // The list scrolls sideways as far as its widest line needs.
-                HDC dc = GetDC(slot.window);
-                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(slot.window, WM_GETFONT, 0, 0)));
-                for (std::size_t i = slot.shown.size(); i < state.items.size(); ++i) {
-                    const std::string line = toAnsi(state.items[i]);
-                    SendMessageA(slot.window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-                    SIZE size{};
-                    GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
-                    slot.extent = std::max<int>(slot.extent, size.cx + 6);
-                }
-                SelectObject(dc, old);
-                ReleaseDC(slot.window, dc);
-                SendMessageA(slot.window, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(slot.extent), 0);
-                slot.shown = state.items;
-                SendMessageA(slot.window, WM_SETREDRAW, TRUE, 0);
-                if (!slot.shown.empty())
-                    SendMessageA(slot.window, LB_SETTOPINDEX, slot.shown.size() - 1, 0);
-                InvalidateRect(slot.window, nullptr, TRUE);
-            }
-            SendMessageA(slot.window, LB_SETCURSEL, static_cast<WPARAM>(state.itemIndex), 0);
-            break;
-        }
-        case forms::Kind::ReportList:
-            bindRows(slot, state);
-            break;
-        case forms::Kind::TabControl: {
-            std::vector<std::string> tabs;
-            for (const Win32Form* page : slot.pages) {
-                const std::string& own = page->model_.control(page->description_.name).text;
-                tabs.push_back(own.empty() ? page->description_.caption : own);
-            }
-            if (tabs != slot.shown) {
-                SendMessageA(slot.window, TCM_DELETEALLITEMS, 0, 0);
-                for (std::size_t i = 0; i < tabs.size(); ++i) {
-                    std::string ansi = toAnsi(tabs[i]);
-                    TCITEMA item{};
-                    item.mask = TCIF_TEXT;
-                    item.pszText = ansi.data();
-                    SendMessageA(slot.window, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
-                }
-                slot.shown = tabs;
-            }
-            if (state.itemIndex >= 0) slot.chosen = state.itemIndex;
-            showPages(slot);
-            break;
-        }
+        case forms::Kind::DropDownList: bindCombo(slot, text, state); break;
+        case forms::Kind::ListBox: bindLines(slot, state); break;
+        case forms::Kind::ReportList: bindRows(slot, state); break;
+        case forms::Kind::TabControl: bindTabs(slot, state); break;
     }
     // A label the model does not know follows the control it stands for.
     if (c.kind == forms::Kind::Label && !known && !c.focusControl.empty()) {

@@ -20,6 +20,7 @@
 #include "ui/qt/layout_check.hpp"
 #include "ui/qt/qt_form.hpp"
 #include "ui/qt/radio_group.hpp"
+#include "tests/support/ui/every_form.hpp"
 
 namespace tarvex::ui {
 namespace {
@@ -129,6 +130,64 @@ TEST(QtForm, BuildsEveryKindAndBindsItByNameBothWays) {
     EXPECT_TRUE(window.isVisible()) << "Escape is the Cancel button's, not the window's";
 }
 
+// The control a focused widget belongs to: a combo box's edit is the combo
+// box's, a radio item its group's.
+std::string controlOf(const QtForm& form, const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (form.control(w->objectName().toStdString()) == w) return w->objectName().toStdString();
+    return "?";
+}
+
+TEST(QtForm, TabWalksEveryFormInTheDescriptionsOrder) {
+    for (const forms::Form* description : test::everyForm()) {
+        SCOPED_TRACE(description->name);
+        const auto stops = test::tabStops(*description);
+        // The notice has nothing to work.
+        if (stops.empty()) continue;
+        FormModel model = test::bareModel(*description);
+        QDialog window;
+        QtForm form(window, *description, model);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* first = form.control(stops.front());
+        if (auto* group = qobject_cast<RadioGroup*>(first)) first = group->button(0);
+        first->setFocus(Qt::TabFocusReason);
+        QWidget* const start = QApplication::focusWidget();
+        ASSERT_NE(start, nullptr);
+        const auto stopAt = [&] { return test::stopOf(*description, controlOf(form, QApplication::focusWidget())); };
+        std::vector<std::string> walk{stopAt()};
+        for (int step = 0; step < 100; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == start) break;
+            walk.push_back(stopAt());
+        }
+        EXPECT_EQ(test::collapsed(walk), stops);
+    }
+}
+
+TEST(QtForm, ClickingALabelTiedToAFieldFocusesTheField) {
+    // Every label of every form that names a field.
+    int labels = 0;
+    for (const forms::Form* description : test::everyForm()) {
+        FormModel model = test::bareModel(*description);
+        QDialog window;
+        QtForm form(window, *description, model);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (const auto& c : description->controls) {
+            if (c.kind != forms::Kind::Label || c.focusControl.empty()) continue;
+            SCOPED_TRACE(description->name + "." + c.name);
+            ++labels;
+            window.setFocus();
+            QTest::mouseClick(form.control(c.name), Qt::LeftButton, {}, QPoint(2, 2));
+            EXPECT_EQ(controlOf(form, QApplication::focusWidget()), c.focusControl);
+        }
+    }
+    EXPECT_GT(labels, 0);
+}
+
 TEST(QtForm, SizesToTheFontAndFollowsAResize) {
     OpenModel model;
     QDialog window;
@@ -200,3 +259,4 @@ TEST(QtForm, TakesTheViewsWidgetsAndReportsFocusAndClosing) {
 
 }  // namespace
 }  // namespace tarvex::ui
+

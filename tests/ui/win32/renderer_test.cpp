@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include "tests/support/ui/every_form.hpp"
 #include "ui/win32/form_shot.hpp"
 
 namespace tarvex::ui::win32 {
@@ -125,6 +126,54 @@ RECT inForm(HWND form, HWND window) {
     GetWindowRect(window, &r);
     MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
     return r;
+}
+
+TEST(Win32Form, TabWalksEveryFormInTheDescriptionsOrder) {
+    for (const forms::Form* description : ui::test::everyForm()) {
+        SCOPED_TRACE(description->name);
+        const auto stops = ui::test::tabStops(*description);
+        // The notice has nothing to work.
+        if (stops.empty()) continue;
+        FormModel model = ui::test::bareModel(*description);
+        Win32Form form(*description, model, FormEvents{});
+        form.show();
+        pumpMessages();
+        HWND first = form.control(stops.front());
+        if (description->find(stops.front())->kind == forms::Kind::RadioGroup) first = form.item(stops.front(), 0);
+        test::focus(first);
+        HWND const start = GetFocus();
+        ASSERT_NE(start, nullptr);
+        const auto stopAt = [&] { return ui::test::stopOf(*description, form.nameOf(GetFocus())); };
+        std::vector<std::string> walk{stopAt()};
+        for (int step = 0; step < 100; ++step) {
+            test::pressKey(VK_TAB);
+            if (GetFocus() == start) break;
+            walk.push_back(stopAt());
+        }
+        EXPECT_EQ(ui::test::collapsed(walk), stops);
+    }
+}
+
+TEST(Win32Form, ClickingALabelTiedToAFieldFocusesTheField) {
+    int labels = 0;
+    for (const forms::Form* description : ui::test::everyForm()) {
+        FormModel model = ui::test::bareModel(*description);
+        Win32Form form(*description, model, FormEvents{});
+        form.show();
+        pumpMessages();
+        for (const auto& c : description->controls) {
+            if (c.kind != forms::Kind::Label || c.focusControl.empty()) continue;
+            SCOPED_TRACE(description->name + "." + c.name);
+            ++labels;
+            SetFocus(form.handle());
+            HWND label = form.control(c.name);
+            PostMessageA(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            PostMessageA(label, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+            pumpMessages();
+            EXPECT_EQ(form.nameOf(GetFocus()), c.focusControl);
+        }
+    }
+    EXPECT_GT(labels, 0);
 }
 
 TEST(Win32Form, LabelsBesideRowsReportListsAndTheDefaultButton) {

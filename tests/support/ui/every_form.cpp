@@ -1,0 +1,89 @@
+#include "tests/support/ui/every_form.hpp"
+
+#include "ui/forms/maintenance_forms.hpp"
+#include "ui/forms/memory_forms.hpp"
+#include "ui/forms/options_forms.hpp"
+#include "ui/forms/performance_forms.hpp"
+#include "ui/forms/select_forms.hpp"
+#include "ui/forms/status_forms.hpp"
+#include "ui/forms/symbol_forms.hpp"
+#include "ui/forms/trace_forms.hpp"
+
+namespace tarvex::ui::test {
+
+std::vector<const forms::Form*> everyForm() {
+    using namespace forms;
+    return {&generationChooserForm(),   &iapForm(),
+            &copyFillForm(),            &saveMemoryForm(),
+            &optionsForm(),             &optionsPreferencesPage(),
+            &optionsInterfacePage(),    &optionsProcessorPage(),
+            &optionsHardwarePage(),     &optionsBankingPage(),
+            &optionsWatchdogPage(),     &lpcConfigForm(),
+            &lpcUcfg1Page(),            &lpcPartConfigPage(),
+            &performanceDefineForm(),   &performanceAnalyseForm(),
+            &basicBreakForm(),          &mapForm(),
+            &breakForm(),               &traceSettingsForm(),
+            &errorForm(),               &noticeForm(),
+            &readingTraceForm(),        &loadStatusForm(),
+            &saveStatusForm(),          &stopErrorForm(),
+            &symbolBrowserForm(),       &saveTraceForm(),
+            &traceColumnsForm(),        &gotoForm(),
+            &frameSearchForm()};
+}
+
+namespace {
+
+// The first radio button of the box a radio button sits in: the buttons of
+// one box are one choice, which the keys treat as one. Null for any other
+// control.
+const forms::Control* runOf(const forms::Form& form, const forms::Control& c) {
+    if (c.kind != forms::Kind::RadioButton) return nullptr;
+    for (const auto& other : form.controls)
+        if (other.kind == forms::Kind::RadioButton && other.group == c.group) return &other;
+    return &c;
+}
+
+}  // namespace
+
+FormModel bareModel(const forms::Form& form) {
+    FormModel model;
+    for (const auto& c : form.controls) {
+        if (c.kind == forms::Kind::RadioGroup) model.setItems(c.name, {"one", "two", "three"}, 0);
+        // A box's radio buttons have their choice, as every model gives one.
+        if (runOf(form, c) == &c) model.setChecked(c.name, true);
+    }
+    return model;
+}
+
+std::string stopOf(const forms::Form& form, const std::string& name) {
+    const forms::Control* c = form.find(name);
+    const forms::Control* first = c ? runOf(form, *c) : nullptr;
+    return first ? first->name : name;
+}
+
+std::vector<std::string> tabStops(const forms::Form& form) {
+    std::vector<std::string> stops;
+    for (const auto& c : form.controls) {
+        switch (c.kind) {
+            case forms::Kind::Label:
+            case forms::Kind::GroupBox:
+            case forms::Kind::Custom: continue;
+            case forms::Kind::ListBox:
+                if (c.flags & forms::NoSelection) continue;
+                break;
+            default: break;
+        }
+        if (const auto* first = runOf(form, c); first && first != &c) continue;
+        stops.push_back(c.name);
+    }
+    return stops;
+}
+
+std::vector<std::string> collapsed(const std::vector<std::string>& walk) {
+    std::vector<std::string> out;
+    for (const auto& name : walk)
+        if (out.empty() || out.back() != name) out.push_back(name);
+    return out;
+}
+
+}  // namespace tarvex::ui::test
