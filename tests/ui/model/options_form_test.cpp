@@ -6,7 +6,9 @@
 
 #include "platform/settings.hpp"
 #include "platform/ui.hpp"
+#include "ui/forms/options_forms.hpp"
 #include "ui/model/options_form.hpp"
+#include "ui/model/options_rows.hpp"
 
 namespace tarvex::ui {
 namespace {
@@ -56,6 +58,34 @@ std::vector<std::string> names(const std::vector<std::string>& writes) {
     std::vector<std::string> out;
     for (const auto& w : writes) out.push_back(w.substr(0, w.find('(')));
     return out;
+}
+
+// The options each page declares once name controls of that page's form:
+// the plain check boxes as check boxes, the checked edits as fields; and
+// every field of every page is found on its own page.
+TEST(OptionsForm, TheDeclaredOptionsAreControlsOfTheirPages) {
+    const forms::Form* const pages[] = {&forms::optionsPreferencesPage(), &forms::optionsInterfacePage(),
+                                        &forms::optionsProcessorPage(),   &forms::optionsHardwarePage(),
+                                        &forms::optionsBankingPage(),     &forms::optionsWatchdogPage()};
+    const auto formOf = [&](OptionsPage page) { return pages[static_cast<int>(page)]; };
+    for (const auto& row : options::kCheckRows) {
+        const forms::Control* c = formOf(row.page)->find(row.control);
+        ASSERT_NE(c, nullptr) << row.control;
+        EXPECT_EQ(c->kind, forms::Kind::CheckBox) << row.control;
+    }
+    for (const auto& row : options::kEditRows) {
+        const forms::Control* c = formOf(row.page)->find(row.control);
+        ASSERT_NE(c, nullptr) << row.control;
+        EXPECT_TRUE(c->kind == forms::Kind::Edit || c->kind == forms::Kind::ComboEdit) << row.control;
+    }
+    int fields = 0;
+    for (int p = 0; p < kOptionsPageCount; ++p)
+        for (const auto& c : pages[p]->controls) {
+            if (c.kind != forms::Kind::Edit && c.kind != forms::Kind::ComboEdit) continue;
+            ++fields;
+            EXPECT_EQ(static_cast<int>(OptionsFormModel::pageOf(c.name)), p) << c.name;
+        }
+    EXPECT_GE(fields, static_cast<int>(options::kEditRows.size()));
 }
 
 TEST(OptionsForm, OkWithoutChangeWritesBackWhatWasReadInTheFixedOrder) {
