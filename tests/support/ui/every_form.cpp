@@ -9,10 +9,10 @@
 #include "ui/forms/symbol_forms.hpp"
 #include "ui/forms/trace_forms.hpp"
 
-namespace tarvex::ui::test {
+namespace tarvex::test {
 
-std::vector<const forms::Form*> everyForm() {
-    using namespace forms;
+std::vector<const ui::forms::Form*> everyForm() {
+    using namespace ui::forms;
     return {&generationChooserForm(),   &iapForm(),
             &copyFillForm(),            &saveMemoryForm(),
             &optionsForm(),             &optionsPreferencesPage(),
@@ -36,40 +36,40 @@ namespace {
 // The first radio button of the box a radio button sits in: the buttons of
 // one box are one choice, which the keys treat as one. Null for any other
 // control.
-const forms::Control* runOf(const forms::Form& form, const forms::Control& c) {
-    if (c.kind != forms::Kind::RadioButton) return nullptr;
+const ui::forms::Control* runOf(const ui::forms::Form& form, const ui::forms::Control& c) {
+    if (c.kind != ui::forms::Kind::RadioButton) return nullptr;
     for (const auto& other : form.controls)
-        if (other.kind == forms::Kind::RadioButton && other.group == c.group) return &other;
+        if (other.kind == ui::forms::Kind::RadioButton && other.group == c.group) return &other;
     return &c;
 }
 
 }  // namespace
 
-FormModel bareModel(const forms::Form& form) {
-    FormModel model;
+ui::FormModel bareModel(const ui::forms::Form& form) {
+    ui::FormModel model;
     for (const auto& c : form.controls) {
-        if (c.kind == forms::Kind::RadioGroup) model.setItems(c.name, {"one", "two", "three"}, 0);
+        if (c.kind == ui::forms::Kind::RadioGroup) model.setItems(c.name, {"one", "two", "three"}, 0);
         // A box's radio buttons have their choice, as every model gives one.
         if (runOf(form, c) == &c) model.setChecked(c.name, true);
     }
     return model;
 }
 
-std::string stopOf(const forms::Form& form, const std::string& name) {
-    const forms::Control* c = form.find(name);
-    const forms::Control* first = c ? runOf(form, *c) : nullptr;
+std::string stopOf(const ui::forms::Form& form, const std::string& name) {
+    const ui::forms::Control* c = form.find(name);
+    const ui::forms::Control* first = c ? runOf(form, *c) : nullptr;
     return first ? first->name : name;
 }
 
-std::vector<std::string> tabStops(const forms::Form& form) {
+std::vector<std::string> tabStops(const ui::forms::Form& form) {
     std::vector<std::string> stops;
     for (const auto& c : form.controls) {
         switch (c.kind) {
-            case forms::Kind::Label:
-            case forms::Kind::GroupBox:
-            case forms::Kind::Custom: continue;
-            case forms::Kind::ListBox:
-                if (c.flags & forms::NoSelection) continue;
+            case ui::forms::Kind::Label:
+            case ui::forms::Kind::GroupBox:
+            case ui::forms::Kind::Custom: continue;
+            case ui::forms::Kind::ListBox:
+                if (c.flags & ui::forms::NoSelection) continue;
                 break;
             default: break;
         }
@@ -86,4 +86,4 @@ std::vector<std::string> collapsed(const std::vector<std::string>& walk) {
     return out;
 }
 
-}  // namespace tarvex::ui::test
+}  // namespace tarvex::test

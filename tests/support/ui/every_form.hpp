@@ -8,28 +8,28 @@
 #include "ui/forms/form_description.hpp"
 #include "ui/model/form_model.hpp"
 
-namespace tarvex::ui::test {
+namespace tarvex::test {
 
 // The forms and pages of ui/forms/, each on its own.
-std::vector<const forms::Form*> everyForm();
+std::vector<const ui::forms::Form*> everyForm();
 
 // A model that leaves every control as the description draws it, gives
 // each radio group three items and checks the first radio button of each
 // box.
-FormModel bareModel(const forms::Form& form);
+ui::FormModel bareModel(const ui::forms::Form& form);
 
 // The controls the Tab key is to visit, in the description's order: every
 // control the user can work, a radio group and the radio buttons of one box
 // each as one choice (named by its first button; a toolkit may stop at each
 // of its buttons), a list that only shows its lines and the places a view
 // fills with its own widget not at all.
-std::vector<std::string> tabStops(const forms::Form& form);
+std::vector<std::string> tabStops(const ui::forms::Form& form);
 // The stop a control's focus counts as: its own name, or the first radio
 // button of its box.
-std::string stopOf(const forms::Form& form, const std::string& name);
+std::string stopOf(const ui::forms::Form& form, const std::string& name);
 
 // The names of a walk, one per control: a control entered twice in a row
 // (a radio group's items, a combo box and its edit) counts once.
 std::vector<std::string> collapsed(const std::vector<std::string>& walk);
 
-}  // namespace tarvex::ui::test
+}  // namespace tarvex::test

@@ -6,6 +6,7 @@
 
 #include "platform/settings.hpp"
 #include "platform/ui.hpp"
+#include "tests/support/ui/options_targets.hpp"
 #include "ui/forms/options_forms.hpp"
 #include "ui/model/options_form.hpp"
 #include "ui/model/options_rows.hpp"
@@ -15,42 +16,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// A board on COM3 with a non-default adapter, reset bank 2 of 256k/64k in
-// 32k banks, a processor with hooks (option 5) and one with LPC bytes.
-RecordingOptionsTarget target() {
-    RecordingOptionsTarget t;
-    auto& s = t.snapshot;
-    s.targetName = "P89C51";
-    s.podKennung = 14;
-    s.generation = 1;
-    s.firmwareCode = 21;
-    s.portName = "COM3";
-    s.portAddress = 0x278;
-    s.baudRate = 1;
-    s.resetBank = 2;
-    s.bankingVersion = 3;  // 512k, 32k banks
-    s.bankingMode = 7;     // 256k / 64k
-    s.sfrPort = "P1";
-    s.xdataPort = "8000";
-    s.areaStart = 0x8000;
-    s.waitTimeReset = 25;
-    s.internalClock = 3;
-    s.clockNames = {"a", "b", "c", "d"};
-    s.extReset = true;
-    s.pellunarOption = 2;
-    s.externBank = 0x60;
-    t.manufacturerOfProcessor = {{"P89C51", "Philips"}, {"LPC932", "Philips"}, {"80C51", "Intel"}};
-    t.entries = {{"P89C51", {5, 0}}, {"LPC932", {9, 3}}, {"80C51", {2, 0}}};
-    return t;
-}
-
-struct Fixture {
-    RecordingOptionsTarget t = target();
-    platform::MemorySettingsStore store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScopedUi ui{&boxes};
-    OptionsFormModel model{t, store};
-    Fixture() { model.fill(); }
+struct Fixture : tarvex::test::OptionsOnTarget {
+    Fixture() : OptionsOnTarget(tarvex::test::comTarget()) {}
     ApplyResult apply(OptionsApplier::AskFileName ask = {}) { return OptionsApplier(model, std::move(ask)).apply(); }
 };
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/symbol_table.hpp"
+#include "tests/support/ui/dialog_fixture.hpp"
 #include "ui/qt/history_combo.hpp"
 #include "ui/qt/driver/copy_fill_dialog.hpp"
 #include "ui/qt/radio_group.hpp"
@@ -75,12 +76,10 @@ TEST(CopyFillDialog, ThreeTasksAndTheCommandAfterOk) {
 }
 
 TEST(SaveMemoryDialog, FormatAndMemoryButtons) {
-    TSymboltabelle symbols;
-    platform::MemorySettingsStore store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScopedUi ui(&boxes);
-    DialogTables tables;
-    tables.symbols = &symbols;
+    tarvex::test::DialogFixture f;
+    auto& store = f.store;
+    auto& boxes = f.boxes;
+    DialogTables tables = f.tables();
     SaveMemoryFormModel model(tables, store, "/objects");
     SaveMemoryDialog dialog(model, store);
     dialog.show();

@@ -138,51 +138,58 @@ std::string controlOf(const QtForm& form, const QWidget* w) {
     return "?";
 }
 
-TEST(QtForm, TabWalksEveryFormInTheDescriptionsOrder) {
-    for (const forms::Form* description : test::everyForm()) {
-        SCOPED_TRACE(description->name);
-        const auto stops = test::tabStops(*description);
-        // The notice has nothing to work.
-        if (stops.empty()) continue;
-        FormModel model = test::bareModel(*description);
-        QDialog window;
-        QtForm form(window, *description, model);
+// A form of the driver on its bare model, shown in an active window.
+struct BareForm {
+    explicit BareForm(const forms::Form& description)
+        : model(tarvex::test::bareModel(description)), form(window, description, model) {
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    FormModel model;
+    QDialog window;
+    QtForm form;
+};
+
+TEST(QtForm, TabWalksEveryFormInTheDescriptionsOrder) {
+    for (const forms::Form* description : tarvex::test::everyForm()) {
+        SCOPED_TRACE(description->name);
+        const auto stops = tarvex::test::tabStops(*description);
+        // The notice has nothing to work.
+        if (stops.empty()) continue;
+        BareForm bare(*description);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&bare.window));
+        const QtForm& form = bare.form;
         QWidget* first = form.control(stops.front());
         if (auto* group = qobject_cast<RadioGroup*>(first)) first = group->button(0);
         first->setFocus(Qt::TabFocusReason);
         QWidget* const start = QApplication::focusWidget();
         ASSERT_NE(start, nullptr);
-        const auto stopAt = [&] { return test::stopOf(*description, controlOf(form, QApplication::focusWidget())); };
+        const auto stopAt = [&] {
+            return tarvex::test::stopOf(*description, controlOf(form, QApplication::focusWidget()));
+        };
         std::vector<std::string> walk{stopAt()};
         for (int step = 0; step < 100; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             if (QApplication::focusWidget() == start) break;
             walk.push_back(stopAt());
         }
-        EXPECT_EQ(test::collapsed(walk), stops);
+        EXPECT_EQ(tarvex::test::collapsed(walk), stops);
     }
 }
 
 TEST(QtForm, ClickingALabelTiedToAFieldFocusesTheField) {
     // Every label of every form that names a field.
     int labels = 0;
-    for (const forms::Form* description : test::everyForm()) {
-        FormModel model = test::bareModel(*description);
-        QDialog window;
-        QtForm form(window, *description, model);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const forms::Form* description : tarvex::test::everyForm()) {
+        BareForm bare(*description);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&bare.window));
         for (const auto& c : description->controls) {
             if (c.kind != forms::Kind::Label || c.focusControl.empty()) continue;
             SCOPED_TRACE(description->name + "." + c.name);
             ++labels;
-            window.setFocus();
-            QTest::mouseClick(form.control(c.name), Qt::LeftButton, {}, QPoint(2, 2));
-            EXPECT_EQ(controlOf(form, QApplication::focusWidget()), c.focusControl);
+            bare.window.setFocus();
+            QTest::mouseClick(bare.form.control(c.name), Qt::LeftButton, {}, QPoint(2, 2));
+            EXPECT_EQ(controlOf(bare.form, QApplication::focusWidget()), c.focusControl);
         }
     }
     EXPECT_GT(labels, 0);

@@ -19,6 +19,7 @@
 #include "host/status_line.hpp"
 #include "tests/support/target/sim_target.hpp"
 #include "tests/support/test_support.hpp"
+#include "tests/support/ui/window_examples.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
 #include "ui/model/save_memory_form.hpp"
 #include "ui/win32/driver/maintenance_win32.hpp"
@@ -32,43 +33,14 @@
 namespace tarvex::ui::win32 {
 namespace {
 
-bool checked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+using test::checked;
 
 int selectedRow(HWND list) {
     return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-std::string cellOf(HWND list, int row, int column) {
-    char text[256] = {};
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof(text);
-    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
-struct Example {
-    TSymboltabelle symbols;
-    TZeilennummertabelle lines{symbols};
-    TRegisterTabelle registers;
-    Example() {
-        std::ifstream in(tarvex::test::sourceDir() / "examples" / "build" / "types.cdb");
-        std::vector<std::string> text;
-        for (std::string line; std::getline(in, line);) text.push_back(line);
-        TCdbLoader loader(symbols, lines);
-        loader.Load(text);
-        registers.AddRegister("ACC", "", 0, 0, 0, 0xE0, "");
-        registers.AddRegister("B", "", 0, 0, 0, 0xF0, "");
-        registers.AddRegister("PSW", "", 0, 0, 0, 0xD0, "");
-        registers.AddRegister("DPTR", "DPL", 1, 0, 0x83, 0x82, "DPH");
-        registers.AddRegister("CY", "", 2, 0x80, 0, 0xD7, "");
-    }
-    SymbolBrowserSources sources() { return {&symbols, &lines, &registers, true}; }
-};
-
 TEST(SymbolBrowserWin32, ShowsTheLoadedExampleInItsThreeModes) {
-    Example ex;
+    tarvex::test::LoadedExample ex;
     platform::MemorySettingsStore store;
     store.writeString(kDriverKey, "SymbolFormSymbolName", "History0", "MAIN");
     SymbolBrowserModel model(ex.sources(), store);
@@ -89,7 +61,7 @@ TEST(SymbolBrowserWin32, ShowsTheLoadedExampleInItsThreeModes) {
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), model.EntryCount());
     for (int row : {0, model.EntryCount() - 1})
         for (int column = 0; column < SymbolBrowserModel::kSections; ++column)
-            EXPECT_EQ(cellOf(list, row, column), model.CellText(row, column));
+            EXPECT_EQ(test::cellText(list, row, column), model.CellText(row, column));
 
     // Typing a name searches as it goes.
     test::typeText(form.control("SymbolName"), "tick");
@@ -155,7 +127,7 @@ TEST(SymbolBrowserWin32, ShowsTheLoadedExampleInItsThreeModes) {
 }
 
 TEST(Win32SymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
-    Example ex;
+    tarvex::test::LoadedExample ex;
     platform::MemorySettingsStore store;
     TSymboltabelle none;
     bool empty = false;
@@ -199,7 +171,7 @@ TEST(Win32SymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
 // What the "?" buttons of the other dialogs were for: the picked name goes
 // into the field, the browser modal over the dialog that asked.
 TEST(Win32SymbolPicker, AQuestionButtonFillsItsField) {
-    Example ex;
+    tarvex::test::LoadedExample ex;
     platform::MemorySettingsStore store;
     platform::ScriptedMessageBoxes boxes;
     platform::ScopedUi ui(&boxes);

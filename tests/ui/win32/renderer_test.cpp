@@ -128,39 +128,46 @@ RECT inForm(HWND form, HWND window) {
     return r;
 }
 
-TEST(Win32Form, TabWalksEveryFormInTheDescriptionsOrder) {
-    for (const forms::Form* description : ui::test::everyForm()) {
-        SCOPED_TRACE(description->name);
-        const auto stops = ui::test::tabStops(*description);
-        // The notice has nothing to work.
-        if (stops.empty()) continue;
-        FormModel model = ui::test::bareModel(*description);
-        Win32Form form(*description, model, FormEvents{});
+// A form of the driver on its bare model, shown.
+struct BareForm {
+    explicit BareForm(const forms::Form& description)
+        : model(tarvex::test::bareModel(description)), form(description, model, FormEvents{}) {
         form.show();
         pumpMessages();
+    }
+    FormModel model;
+    Win32Form form;
+};
+
+TEST(Win32Form, TabWalksEveryFormInTheDescriptionsOrder) {
+    for (const forms::Form* description : tarvex::test::everyForm()) {
+        SCOPED_TRACE(description->name);
+        const auto stops = tarvex::test::tabStops(*description);
+        // The notice has nothing to work.
+        if (stops.empty()) continue;
+        BareForm bare(*description);
+        const Win32Form& form = bare.form;
         HWND first = form.control(stops.front());
         if (description->find(stops.front())->kind == forms::Kind::RadioGroup) first = form.item(stops.front(), 0);
         test::focus(first);
         HWND const start = GetFocus();
         ASSERT_NE(start, nullptr);
-        const auto stopAt = [&] { return ui::test::stopOf(*description, form.nameOf(GetFocus())); };
+        const auto stopAt = [&] { return tarvex::test::stopOf(*description, form.nameOf(GetFocus())); };
         std::vector<std::string> walk{stopAt()};
         for (int step = 0; step < 100; ++step) {
             test::pressKey(VK_TAB);
             if (GetFocus() == start) break;
             walk.push_back(stopAt());
         }
-        EXPECT_EQ(ui::test::collapsed(walk), stops);
+        EXPECT_EQ(tarvex::test::collapsed(walk), stops);
     }
 }
 
 TEST(Win32Form, ClickingALabelTiedToAFieldFocusesTheField) {
     int labels = 0;
-    for (const forms::Form* description : ui::test::everyForm()) {
-        FormModel model = ui::test::bareModel(*description);
-        Win32Form form(*description, model, FormEvents{});
-        form.show();
-        pumpMessages();
+    for (const forms::Form* description : tarvex::test::everyForm()) {
+        BareForm bare(*description);
+        const Win32Form& form = bare.form;
         for (const auto& c : description->controls) {
             if (c.kind != forms::Kind::Label || c.focusControl.empty()) continue;
             SCOPED_TRACE(description->name + "." + c.name);

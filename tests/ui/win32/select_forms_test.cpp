@@ -23,7 +23,7 @@ struct ScopedHelp {
     ~ScopedHelp() { platform::currentUi().help = saved; }
 };
 
-bool checked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+using test::checked;
 
 void clickLabel(HWND label) {
     SendMessageA(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));

@@ -4,6 +4,8 @@
 // hands them on.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <functional>
 #include <string>
 
@@ -40,6 +42,19 @@ inline std::string textOf(HWND window) {
     char buffer[1024] = {};
     GetWindowTextA(window, buffer, sizeof(buffer));
     return buffer;
+}
+
+inline bool checked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// A cell of a report list.
+inline std::string cellText(HWND list, int row, int column) {
+    char text[256] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
 }
 
 inline std::vector<std::string> listItems(HWND list) {
