@@ -60,6 +60,38 @@ private:
     bool cancel_ = false;
 };
 
+// What a view of the load progress hands its model: every text, line and
+// the open state; the view adds its showing and closing.
+class LoadStatusView : public platform::LoadStatusWindow {
+public:
+    bool isOpen() const override { return model_.isOpen(); }
+    void setStatus(const std::string& text) override { model_.setStatus(text); }
+    void addLine(const std::string& text, bool isError) override { model_.addLine(text, isError); }
+    void setText(platform::LoadField field, const std::string& text) override { model_.setText(field, text); }
+    void setPellunarVisible(bool on) override { model_.setPellunarVisible(on); }
+    void clearLines() override { model_.clearLines(); }
+    LoadStatusModel& model() { return model_; }
+
+protected:
+    LoadStatusModel model_;
+};
+
+// What a view of the save progress hands its model: every text; the view
+// adds its showing, closing and the cancel query.
+class SaveStatusView : public platform::SaveStatusWindow {
+public:
+    void setCaption(const std::string& text) override { model_.setCaption(text); }
+    void setLabel(const std::string& control, const std::string& text) override { model_.setLabel(control, text); }
+    void setFileName(const std::string& text) override { model_.setFileName(text); }
+    void setMemoryName(const std::string& text) override { model_.setMemoryName(text); }
+    void setRange(const std::string& text) override { model_.setRange(text); }
+    void setStatus(const std::string& text) override { model_.setStatus(text); }
+    SaveStatusModel& model() { return model_; }
+
+protected:
+    SaveStatusModel model_;
+};
+
 // The question after a failed operation of the link: each button ends the
 // form with its answer; Escape and the close box answer Cancel.
 class ErrorFormModel final : public FormModel {
