@@ -79,6 +79,23 @@ std::vector<std::string> tabStops(const ui::forms::Form& form) {
     return stops;
 }
 
+std::vector<std::string> tabWalk(const ui::forms::Form& form, const std::function<void(const std::string&)>& focusFirst,
+                                 const std::function<void()>& tab, const std::function<std::string()>& focused) {
+    const auto stops = tabStops(form);
+    if (stops.empty()) return {};
+    focusFirst(stops.front());
+    std::vector<std::string> walk{stopOf(form, focused())};
+    // Round to the first stop again; a toolkit may stop at every radio
+    // button, but never this often.
+    for (std::size_t step = 0; step < 8 * stops.size() + 8; ++step) {
+        tab();
+        const std::string now = stopOf(form, focused());
+        if (now == stops.front() && walk.back() != now) break;
+        walk.push_back(now);
+    }
+    return collapsed(walk);
+}
+
 std::vector<std::string> collapsed(const std::vector<std::string>& walk) {
     std::vector<std::string> out;
     for (const auto& name : walk)

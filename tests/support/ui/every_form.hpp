@@ -2,6 +2,7 @@
 // Every form the driver describes, with what a renderer's test needs to read
 // one bare: a model that gives each radio group its items, and the controls
 // the keyboard reaches, in the order the Tab key is to visit them.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ std::vector<std::string> tabStops(const ui::forms::Form& form);
 // The stop a control's focus counts as: its own name, or the first radio
 // button of its box.
 std::string stopOf(const ui::forms::Form& form, const std::string& name);
+
+// The stops the Tab key visits from the form's first stop round to it
+// again: `focusFirst` focuses that control, `tab` presses the key once,
+// `focused` names the control with the focus (a radio item its group's).
+std::vector<std::string> tabWalk(const ui::forms::Form& form, const std::function<void(const std::string&)>& focusFirst,
+                                 const std::function<void()>& tab, const std::function<std::string()>& focused);
 
 // The names of a walk, one per control: a control entered twice in a row
 // (a radio group's items, a combo box and its edit) counts once.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "emulator/validator.hpp"
+
 #include "host/load/loader_cdb.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -45,6 +47,30 @@ void expectBarsFollowTheShare(const std::function<bool(int row, double at)>& red
     EXPECT_TRUE(red(1, 0.45));
     EXPECT_FALSE(red(1, 0.55));
     EXPECT_FALSE(red(4, past));
+}
+
+Measurement::Measurement()
+    : perf(std::make_unique<TVokWinValidator>(&symbols, nullptr, nullptr, nullptr), TPerformanceWiring{&trace}) {}
+
+void expectDefinitionsKept(const ui::PerfDefineModel& model, TPerformance& perf, platform::SettingsStore& store) {
+    model.ApplyTo(perf);
+    EXPECT_EQ(perf.MaxFrames(), 400u);
+    ASSERT_EQ(perf.Definitionen().Items.size(), 2u);
+    EXPECT_EQ(store.readString(ui::kDriverKey, "PerfFormAdresse", "History0", ""), "0100 0180");
+    EXPECT_EQ(store.readString(ui::kDriverKey, "PerfFormAdresse", "History1", ""), "0200 0280");
+    EXPECT_EQ(store.readString(ui::kDriverKey, "PerfFormName", "History0", ""), "second");
+    const int widths[] = {200, 40, 40, 150};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(store.readInteger(ui::kDriverKey, "PerfForm", "Spalte" + std::to_string(c), -1), widths[c]);
+}
+
+void expectTickPicked(platform::SettingsStore& store) {
+    const auto picked = ui::pickSymbol({ui::PickMode::Symbols, ui::klasse::Program | ui::klasse::Modul, "Accept"});
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->name, ":TYPES:TICK");
+    EXPECT_EQ(picked->kind, sspProgram);
+    EXPECT_EQ(picked->address.offset, 0x78);
+    EXPECT_EQ(store.readString(ui::kDriverKey, "SymbolFormSymbolName", "History0", ""), "TICK");
 }
 
 LoadedExample::LoadedExample() {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -41,7 +42,7 @@ struct RecordingForms final : MenuForms {
     std::function<void(FormModel&)> fill;
     bool ok = false;
     std::uint32_t capacity = 0;
-    std::size_t analysed = 0;
+    std::vector<std::array<std::string, 7>> analysed;
     int busy = 0;
 
     bool show(FormModel& model) {
@@ -61,7 +62,7 @@ struct RecordingForms final : MenuForms {
         return show(model);
     }
     bool performanceAnalysis(PerfAnalyseModel& model) override {
-        analysed = model.Rows().size();
+        analysed = model.Rows();
         return show(model);
     }
     std::unique_ptr<platform::BusyCursor> busyCursor() override {
@@ -239,38 +240,36 @@ TEST(WindowRouting, ThePerformanceFormsGetTheMeasurementAndWithoutOneTheMenusCap
     EXPECT_TRUE(h.forms.shown.empty());
     h.boxes.clear();
 
-    // Cancel leaves the measurement; OK hands it what the form holds.
-    const auto frames = perf->MaxFrames();
+    // Cancel leaves the measurement; OK hands it what the form holds: one
+    // range "start", trace mode 1, the measurement on.
     h.forms.fill = as<PerfDefineModel>([&](PerfDefineModel& m) {
         EXPECT_EQ(m.Definitionen().Items.size(), perf->Definitionen().Items.size());
-        m.SetFrameCount(m.Settings().minFrames);
         m.EditText("BereichAdresse", "0000 0100");
         m.EditText("Kommentar", "start");
         EXPECT_TRUE(m.Insert());
+        m.SetTimeBase(1);
+        m.SetPerfMode(true);
     });
-    for (const bool ok : {false, true}) {
-        h.forms.shown.clear();
-        h.forms.ok = ok;
-        h.pick("Performance definitions...");
-        EXPECT_EQ(h.forms.shown, std::vector<std::string>{"Performance settings"});
-        EXPECT_EQ(perf->Definitionen().Items.size(), ok ? 1u : 0u);
-        EXPECT_EQ(perf->MaxFrames(), ok ? perf->MinFrames() : frames);
-    }
+    h.forms.shown.clear();
+    h.pick("Performance definitions...");
+    EXPECT_EQ(h.forms.shown, std::vector<std::string>{"Performance settings"});
+    EXPECT_TRUE(perf->Definitionen().Items.empty());
+    EXPECT_FALSE(perf->Active());
+    h.forms.ok = true;
+    h.pick("Performance definitions...");
     h.forms.fill = nullptr;
     const IPerformanceTrace* trace = h.object->PerformanceTrace();
     EXPECT_EQ(h.forms.capacity, trace ? static_cast<std::uint32_t>(std::max(trace->capacity(), 1)) : 32768u);
     EXPECT_GT(h.forms.capacity, 0u);
 
     // A halt while measuring leaves a result, worked out under the busy
-    // cursor.
-    perf->SetTraceModus(1);
-    perf->SetActive(true);
-    ASSERT_EQ(h.object->AG_GoStep(2, 3, nullptr), 0u);
-    ASSERT_TRUE(perf->HasErgebnis());
+    // cursor: the range and the rest of the run.
+    ASSERT_NO_FATAL_FAILURE(h.expectMeasuringTheStartRange(*perf));
     h.forms.shown.clear();
     h.pick("Performance analysis...");
     EXPECT_EQ(h.forms.shown, std::vector<std::string>{"Performance analysis"});
-    EXPECT_GE(h.forms.analysed, 2u);
+    ASSERT_GE(h.forms.analysed.size(), 2u);
+    EXPECT_EQ(h.forms.analysed[0][6], "start");
     EXPECT_EQ(h.forms.busy, 1);
     for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
 }

@@ -79,8 +79,7 @@ TEST(SaveMemoryDialog, FormatAndMemoryButtons) {
     tarvex::test::DialogFixture f;
     auto& store = f.store;
     auto& boxes = f.boxes;
-    DialogTables tables = f.tables();
-    SaveMemoryFormModel model(tables, store, "/objects");
+    SaveMemoryFormModel model(f.tables(), store, "/objects");
     SaveMemoryDialog dialog(model, store);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

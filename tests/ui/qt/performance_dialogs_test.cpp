@@ -24,13 +24,10 @@ namespace tarvex::ui {
 namespace {
 
 TEST(PerformanceDefineDialog, DefaultButtonFollowsTheFocusAndOkKeepsTheForm) {
-    TSymboltabelle symbols;
+    tarvex::test::Measurement measured;
     platform::MemorySettingsStore store;
-    DialogTables tables;
-    tables.symbols = &symbols;
-    tarvex::test::FakePerformanceTrace trace;
-    TPerformance perf(std::make_unique<TVokWinValidator>(&symbols, nullptr, nullptr, nullptr),
-                      TPerformanceWiring{&trace});
+    const DialogTables tables = measured.tables();
+    TPerformance& perf = measured.perf;
     PerfDefineModel model(tables, store, PerfSettingsOf(perf, 131072));
     PerformanceDefineDialog dialog(model, store);
     dialog.show();
@@ -75,15 +72,7 @@ TEST(PerformanceDefineDialog, DefaultButtonFollowsTheFocusAndOkKeepsTheForm) {
     QTest::mouseClick(dialog.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
-    model.ApplyTo(perf);
-    EXPECT_EQ(perf.MaxFrames(), 400u);
-    ASSERT_EQ(perf.Definitionen().Items.size(), 2u);
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormAdresse", "History0", ""), "0100 0180");
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormAdresse", "History1", ""), "0200 0280");
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormName", "History0", ""), "second");
-    const int widths[] = {200, 40, 40, 150};
-    for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(store.readInteger(kDriverKey, "PerfForm", "Spalte" + std::to_string(c), -1), widths[c]);
+    tarvex::test::expectDefinitionsKept(model, perf, store);
     for (const char* value : {"Left", "Top"})
         EXPECT_NE(store.readInteger(kDriverKey, "PerfForm", value, -99999), -99999) << value;
 }

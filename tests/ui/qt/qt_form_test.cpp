@@ -153,27 +153,19 @@ struct BareForm {
 TEST(QtForm, TabWalksEveryFormInTheDescriptionsOrder) {
     for (const forms::Form* description : tarvex::test::everyForm()) {
         SCOPED_TRACE(description->name);
-        const auto stops = tarvex::test::tabStops(*description);
-        // The notice has nothing to work.
-        if (stops.empty()) continue;
         BareForm bare(*description);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&bare.window));
         const QtForm& form = bare.form;
-        QWidget* first = form.control(stops.front());
-        if (auto* group = qobject_cast<RadioGroup*>(first)) first = group->button(0);
-        first->setFocus(Qt::TabFocusReason);
-        QWidget* const start = QApplication::focusWidget();
-        ASSERT_NE(start, nullptr);
-        const auto stopAt = [&] {
-            return tarvex::test::stopOf(*description, controlOf(form, QApplication::focusWidget()));
-        };
-        std::vector<std::string> walk{stopAt()};
-        for (int step = 0; step < 100; ++step) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            if (QApplication::focusWidget() == start) break;
-            walk.push_back(stopAt());
-        }
-        EXPECT_EQ(tarvex::test::collapsed(walk), stops);
+        const auto walk = tarvex::test::tabWalk(
+            *description,
+            [&](const std::string& name) {
+                QWidget* first = form.control(name);
+                if (auto* group = qobject_cast<RadioGroup*>(first)) first = group->button(0);
+                first->setFocus(Qt::TabFocusReason);
+            },
+            [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); },
+            [&] { return controlOf(form, QApplication::focusWidget()); });
+        EXPECT_EQ(walk, tarvex::test::tabStops(*description));
     }
 }
 

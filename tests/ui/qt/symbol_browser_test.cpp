@@ -80,10 +80,7 @@ TEST(SymbolBrowserDialog, ShowsTheLoadedExampleInItsThreeModes) {
 TEST(QtSymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
     tarvex::test::LoadedExample ex;
     platform::MemorySettingsStore store;
-    TSymboltabelle none;
-    bool empty = false;
-    QtSymbolPicker picker([&] { return empty ? SymbolBrowserSources{&none, nullptr, nullptr, false} : ex.sources(); },
-                          store);
+    QtSymbolPicker picker(ex.sourcesUntilEmptied(), store);
     ScopedSymbolPicker scope(&picker);
     test::whenModal([](QWidget& w) {
         auto* ok = w.findChild<QPushButton*>("OkButton");
@@ -92,12 +89,7 @@ TEST(QtSymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
         name->setText("TICK");
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    const auto picked = pickSymbol({PickMode::Symbols, klasse::Program | klasse::Modul, "Accept"});
-    ASSERT_TRUE(picked);
-    EXPECT_EQ(picked->name, ":TYPES:TICK");
-    EXPECT_EQ(picked->kind, sspProgram);  // the label comes before the function of that name
-    EXPECT_EQ(picked->address.offset, 0x78);
-    EXPECT_EQ(store.readString(kDriverKey, "SymbolFormSymbolName", "History0", ""), "TICK");
+    ASSERT_NO_FATAL_FAILURE(tarvex::test::expectTickPicked(store));
 
     test::whenModal([](QWidget& w) { static_cast<QDialog&>(w).reject(); });
     EXPECT_FALSE(pickSymbol({PickMode::Lines, std::nullopt, ""}));
@@ -108,7 +100,7 @@ TEST(QtSymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
         QTest::mouseClick(ok, Qt::LeftButton);
         if (w.isVisible()) static_cast<QDialog&>(w).reject();
     });
-    empty = true;
+    ex.emptied = true;
     EXPECT_FALSE(pickSymbol({PickMode::Symbols, std::nullopt, ""}));
 }
 

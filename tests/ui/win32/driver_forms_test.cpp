@@ -27,10 +27,7 @@ TEST(CopyFillWin32, ThreeTasksAndTheCommandAfterOk) {
     tables.systemMode = true;
     CopyFillFormModel model(tables, store);
     CopyFillWin32 view(model, store, nullptr);
-    auto& form = view.form();
-    placeDialog(form, model);
-    form.show();
-    pumpMessages();
+    auto& form = test::shown(view.form(), model);
     EXPECT_EQ(test::textOf(form.handle()), "Copy memory range");
     EXPECT_EQ(test::textOf(form.control("NachOderMit")), "&Destination address:");
     EXPECT_EQ(test::textOf(form.item("SpeicherGroup", 6)), "SysSelect ab 5.0");
@@ -97,13 +94,9 @@ TEST(SaveMemoryWin32, FormatAndMemoryButtons) {
     tarvex::test::DialogFixture f;
     auto& store = f.store;
     auto& boxes = f.boxes;
-    DialogTables tables = f.tables();
-    SaveMemoryFormModel model(tables, store, "C:\\objects");
+    SaveMemoryFormModel model(f.tables(), store, "C:\\objects");
     SaveMemoryWin32 view(model, store, nullptr);
-    auto& form = view.form();
-    placeDialog(form, model);
-    form.show();
-    pumpMessages();
+    auto& form = test::shown(view.form(), model);
     EXPECT_EQ(test::textOf(form.handle()), "Save memory range into file");
     EXPECT_FALSE(IsWindowVisible(form.control("RadioSys")));
     EXPECT_EQ(test::textOf(form.control("OkButton")), "Save");

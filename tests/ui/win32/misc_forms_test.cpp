@@ -45,10 +45,7 @@ TEST(SymbolBrowserWin32, ShowsTheLoadedExampleInItsThreeModes) {
     store.writeString(kDriverKey, "SymbolFormSymbolName", "History0", "MAIN");
     SymbolBrowserModel model(ex.sources(), store);
     SymbolBrowserWin32 view(model, store, nullptr);
-    auto& form = view.form();
-    placeDialog(form, model);
-    form.show();
-    pumpMessages();
+    auto& form = test::shown(view.form(), model);
     EXPECT_EQ(test::textOf(form.handle()), "Loaded symbols");
     EXPECT_TRUE(checked(form.control("CheckAlle")));
     EXPECT_TRUE(IsWindowVisible(form.control("CheckTypedef")));
@@ -129,11 +126,7 @@ TEST(SymbolBrowserWin32, ShowsTheLoadedExampleInItsThreeModes) {
 TEST(Win32SymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
     tarvex::test::LoadedExample ex;
     platform::MemorySettingsStore store;
-    TSymboltabelle none;
-    bool empty = false;
-    Win32SymbolPicker picker(
-        [&] { return empty ? SymbolBrowserSources{&none, nullptr, nullptr, false} : ex.sources(); },
-        [] { return HWND{}; }, store);
+    Win32SymbolPicker picker(ex.sourcesUntilEmptied(), [] { return HWND{}; }, store);
     ScopedSymbolPicker scope(&picker);
     {
         test::Later answer([] {
@@ -143,12 +136,7 @@ TEST(Win32SymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
             test::typeText(form->control("SymbolName"), "TICK");
             test::click(form->control("OkButton"));
         });
-        const auto picked = pickSymbol({PickMode::Symbols, klasse::Program | klasse::Modul, "Accept"});
-        ASSERT_TRUE(picked);
-        EXPECT_EQ(picked->name, ":TYPES:TICK");
-        EXPECT_EQ(picked->kind, sspProgram);  // the label comes before the function of that name
-        EXPECT_EQ(picked->address.offset, 0x78);
-        EXPECT_EQ(store.readString(kDriverKey, "SymbolFormSymbolName", "History0", ""), "TICK");
+        ASSERT_NO_FATAL_FAILURE(tarvex::test::expectTickPicked(store));
     }
     {
         test::Later cancel([] { test::pressKey(VK_ESCAPE); });
@@ -163,7 +151,7 @@ TEST(Win32SymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
             test::pressKey(VK_RETURN);
             if (!form->ended()) test::click(form->control("CancelButton"));
         });
-        empty = true;
+        ex.emptied = true;
         EXPECT_FALSE(pickSymbol({PickMode::Symbols, std::nullopt, ""}));
     }
 }

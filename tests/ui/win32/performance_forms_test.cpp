@@ -37,24 +37,18 @@ void selectRow(HWND list, int row) {
 }
 
 TEST(PerformanceWin32, DefineDefaultButtonFramesHistoriesAndWidths) {
-    TSymboltabelle symbols;
+    tarvex::test::Measurement measured;
     platform::MemorySettingsStore store;
     store.writeString(kDriverKey, "PerfFormAdresse", "History0", "0300 0380");
-    DialogTables tables;
-    tables.symbols = &symbols;
-    tarvex::test::FakePerformanceTrace trace;
-    TPerformance perf(std::make_unique<TVokWinValidator>(&symbols, nullptr, nullptr, nullptr),
-                      TPerformanceWiring{&trace});
+    const DialogTables tables = measured.tables();
+    TPerformance& perf = measured.perf;
     platform::ScriptedMessageBoxes boxes;
     platform::ScopedUi ui(&boxes);
     ScopedHelp help;
     PerfDefineModel model(tables, store, PerfSettingsOf(perf, 131072));
     {
         PerformanceDefineWin32 view(model, store, nullptr);
-        auto& form = view.form();
-        placeDialog(form, model);
-        form.show();
-        pumpMessages();
+        auto& form = test::shown(view.form(), model);
         EXPECT_EQ(test::textOf(form.handle()), "Performance settings");
         EXPECT_EQ(test::textOf(form.control("FrameCount")), "1000");
         // The fields start empty, their histories offered.
@@ -113,26 +107,15 @@ TEST(PerformanceWin32, DefineDefaultButtonFramesHistoriesAndWidths) {
         EXPECT_EQ(form.result(), IDOK);
         keepPosition(form, model);
     }
-    model.ApplyTo(perf);
-    EXPECT_EQ(perf.MaxFrames(), 400u);
-    ASSERT_EQ(perf.Definitionen().Items.size(), 2u);
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormAdresse", "History0", ""), "0100 0180");
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormAdresse", "History1", ""), "0200 0280");
+    tarvex::test::expectDefinitionsKept(model, perf, store);
     EXPECT_EQ(store.readString(kDriverKey, "PerfFormAdresse", "History2", ""), "0300 0380");
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormName", "History0", ""), "second");
-    const int widths[] = {200, 40, 40, 150};
-    for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(store.readInteger(kDriverKey, "PerfForm", "Spalte" + std::to_string(c), -1), widths[c]);
 }
 
 TEST(PerformanceWin32, CancelLeavesTheComponent) {
-    TSymboltabelle symbols;
+    tarvex::test::Measurement measured;
     platform::MemorySettingsStore store;
-    DialogTables tables;
-    tables.symbols = &symbols;
-    tarvex::test::FakePerformanceTrace trace;
-    TPerformance perf(std::make_unique<TVokWinValidator>(&symbols, nullptr, nullptr, nullptr),
-                      TPerformanceWiring{&trace});
+    const DialogTables tables = measured.tables();
+    TPerformance& perf = measured.perf;
     const auto frames = perf.MaxFrames();
     bool accepted = true;
     {
@@ -163,10 +146,7 @@ TEST(PerformanceWin32, AnalyseBarsFollowTheShareAndStayInTheirColumn) {
     PerfAnalyseModel model(store, nullptr, &trace);
     model.SetErgebnis(result);
     PerformanceAnalyseWin32 view(model, nullptr);
-    auto& form = view.form();
-    placeDialog(form, model);
-    form.show();
-    pumpMessages();
+    auto& form = test::shown(view.form(), model);
     EXPECT_EQ(test::textOf(form.handle()), "Performance analysis");
     HWND list = form.control("ListView");
     selectRow(list, 1);

@@ -142,24 +142,16 @@ struct BareForm {
 TEST(Win32Form, TabWalksEveryFormInTheDescriptionsOrder) {
     for (const forms::Form* description : tarvex::test::everyForm()) {
         SCOPED_TRACE(description->name);
-        const auto stops = tarvex::test::tabStops(*description);
-        // The notice has nothing to work.
-        if (stops.empty()) continue;
         BareForm bare(*description);
         const Win32Form& form = bare.form;
-        HWND first = form.control(stops.front());
-        if (description->find(stops.front())->kind == forms::Kind::RadioGroup) first = form.item(stops.front(), 0);
-        test::focus(first);
-        HWND const start = GetFocus();
-        ASSERT_NE(start, nullptr);
-        const auto stopAt = [&] { return tarvex::test::stopOf(*description, form.nameOf(GetFocus())); };
-        std::vector<std::string> walk{stopAt()};
-        for (int step = 0; step < 100; ++step) {
-            test::pressKey(VK_TAB);
-            if (GetFocus() == start) break;
-            walk.push_back(stopAt());
-        }
-        EXPECT_EQ(tarvex::test::collapsed(walk), stops);
+        const auto walk = tarvex::test::tabWalk(
+            *description,
+            [&](const std::string& name) {
+                const bool group = description->find(name)->kind == forms::Kind::RadioGroup;
+                test::focus(group ? form.item(name, 0) : form.control(name));
+            },
+            [] { test::pressKey(VK_TAB); }, [&] { return form.nameOf(GetFocus()); });
+        EXPECT_EQ(walk, tarvex::test::tabStops(*description));
     }
 }
 

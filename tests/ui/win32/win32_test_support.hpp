@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/win32/driver/dialog_runner.hpp"
 #include "ui/win32/win32_form.hpp"
 
 namespace tarvex::ui::win32::test {
@@ -42,6 +43,14 @@ inline std::string textOf(HWND window) {
     char buffer[1024] = {};
     GetWindowTextA(window, buffer, sizeof(buffer));
     return buffer;
+}
+
+// The form placed where its model keeps it, shown and painted.
+inline Win32Form& shown(Win32Form& form, const DialogModel& model) {
+    placeDialog(form, model);
+    form.show();
+    pumpMessages();
+    return form;
 }
 
 inline bool checked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
