@@ -40,7 +40,18 @@ private:
     int errors_ = 0;
 };
 
-class SaveStatusModel final : public FormModel {
+// A form's Cancel that asks what runs behind the form to stop.
+class CancelRequest {
+public:
+    void clickCancel() { cancel_ = true; }
+    bool cancelRequested() const { return cancel_; }
+    void resetCancel() { cancel_ = false; }
+
+private:
+    bool cancel_ = false;
+};
+
+class SaveStatusModel final : public FormModel, public CancelRequest {
 public:
     SaveStatusModel();
     // The memory save renames the labels by the names its writers know
@@ -50,14 +61,8 @@ public:
     void setMemoryName(const std::string& text) { setText("Speichertyp", text); }
     void setRange(const std::string& text) { setText("AdressBereich", text); }
     void setStatus(const std::string& text) { setText("Status", text); }
-    void clickCancel() { cancel_ = true; }
-    bool cancelRequested() const { return cancel_; }
-    void resetCancel() { cancel_ = false; }
     // Its one button: "Abbrechen".
     forms::FormEvents events();
-
-private:
-    bool cancel_ = false;
 };
 
 // What a view of the load progress hands its model: every text, line and
@@ -110,16 +115,10 @@ public:
 
 // The notice with a Cancel while the trace is read: any click or the close
 // box asks to stop reading.
-class ReadingTraceModel final : public FormModel {
+class ReadingTraceModel final : public FormModel, public CancelRequest {
 public:
     ReadingTraceModel();
-    void clickCancel() { cancel_ = true; }
-    bool cancelRequested() const { return cancel_; }
-    void resetCancel() { cancel_ = false; }
     forms::FormEvents events();
-
-private:
-    bool cancel_ = false;
 };
 
 // The stop-error question: shown and polled from the run control's thread,
