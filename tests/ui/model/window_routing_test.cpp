@@ -21,14 +21,17 @@
 #include "emulator/emulator.hpp"
 #include "host/agdi_object.hpp"
 #include "host/command_history.hpp"
+#include "host/load/loader.hpp"
 #include "sim/board.hpp"
 #include "tests/support/host/sim_host.hpp"
+#include "tests/support/scoped_help.hpp"
 #include "ui/model/break_form.hpp"
 #include "ui/model/copy_fill_form.hpp"
 #include "ui/model/performance_forms.hpp"
 #include "ui/model/save_memory_form.hpp"
 #include "ui/model/save_trace_model.hpp"
 #include "ui/model/select_form.hpp"
+#include "ui/model/status_forms.hpp"
 #include "ui/model/trace_settings_form.hpp"
 #include "ui/model/window_routing.hpp"
 
@@ -271,6 +274,39 @@ TEST(WindowRouting, ThePerformanceFormsGetTheMeasurementAndWithoutOneTheMenusCap
     ASSERT_GE(h.forms.analysed.size(), 2u);
     EXPECT_EQ(h.forms.analysed[0][6], "start");
     EXPECT_EQ(h.forms.busy, 1);
+    for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
+}
+
+// The load status form as a build shows it: what the load writes goes to its
+// model, and whether it was shown.
+struct ShownLoadStatus final : LoadStatusView {
+    void showForm() override {
+        shown = true;
+        model_.setOpen(true);
+    }
+    void closeForm() override { model_.setOpen(false); }
+    bool shown = false;
+};
+
+// A program load shows the load status form while it runs: the file, its
+// lines and symbols, and the form closed at the end.
+TEST(WindowRouting, AProgramLoadShowsTheLoadStatusForm) {
+    MenuHost h;
+    ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
+    h.boxes.clear();
+    if (!std::filesystem::exists(test::sourceDir() / "examples" / "build" / "ports.omf"))
+        GTEST_SKIP() << "examples not built";
+    ShownLoadStatus status;
+    {
+        test::ScopedUiPart<platform::LoadStatusWindow, &platform::Ui::loadStatus> scoped(status);
+        ASSERT_NO_FATAL_FAILURE(h.loadObject());
+    }
+    ASSERT_FALSE(h.object->Loader().Failed());
+    EXPECT_TRUE(status.shown);
+    EXPECT_FALSE(status.isOpen());
+    EXPECT_NE(status.model().control("Dateiname").text.find("ports.omf"), std::string::npos);
+    EXPECT_NE(status.model().control("ZeilenAnzahl").text, "0");
+    EXPECT_NE(status.model().control("SymbolAnzahl").text, "0");
     for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
 }
 
