@@ -50,8 +50,8 @@ void bootLoader(const ApplyContext& c) {
     if (file != c.s.bootLoaderFile || value != c.s.bootLoaderAddress) c.t.setBootLoader(file, value);
 }
 
-// The hardware's steps, before the processor's.
-const ApplyRow kHardwareRows[] = {
+// The preferences' and the hardware's steps, before the processor's.
+const ApplyRow kPreferenceAndHardwareRows[] = {
     {"BreakTraceSave", nullptr},
     {"SingleStep", nullptr},
     {"BootLoader", bootLoader},
@@ -204,7 +204,7 @@ ApplyResult OptionsApplier::apply() {
     const ApplyContext c{m_, t, s, result};
 
     c.step("Log", [&] { t.log(kLogStart); });
-    run(c, kHardwareRows);
+    run(c, kPreferenceAndHardwareRows);
     // The family is judged before the processor is written.
     const auto before = t.processor(s.targetName);
     result.familyChanged = !before || before->optionNumber != m_.chosenEntry().optionNumber;
