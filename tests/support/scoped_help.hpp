@@ -1,21 +1,24 @@
 #pragma once
-// A test's help viewer in place of the application's, until the end of the
-// scope.
+// A test's stand-in for one part of the platform's user interface (the help
+// viewer, the file dialog) in place of the application's, until the end of
+// the scope.
 #include "platform/ui.hpp"
 
 namespace tarvex::test {
 
-class ScopedHelpViewer {
+template <typename Part, Part* platform::Ui::*member>
+class ScopedUiPart {
 public:
-    explicit ScopedHelpViewer(platform::HelpViewer& viewer) : saved_(platform::currentUi().help) {
-        platform::currentUi().help = &viewer;
-    }
-    ~ScopedHelpViewer() { platform::currentUi().help = saved_; }
-    ScopedHelpViewer(const ScopedHelpViewer&) = delete;
-    ScopedHelpViewer& operator=(const ScopedHelpViewer&) = delete;
+    explicit ScopedUiPart(Part& part) : saved_(platform::currentUi().*member) { platform::currentUi().*member = &part; }
+    ~ScopedUiPart() { platform::currentUi().*member = saved_; }
+    ScopedUiPart(const ScopedUiPart&) = delete;
+    ScopedUiPart& operator=(const ScopedUiPart&) = delete;
 
 private:
-    platform::HelpViewer* saved_;
+    Part* saved_;
 };
+
+using ScopedHelpViewer = ScopedUiPart<platform::HelpViewer, &platform::Ui::help>;
+using ScopedFileDialog = ScopedUiPart<platform::FileDialog, &platform::Ui::files>;
 
 }  // namespace tarvex::test

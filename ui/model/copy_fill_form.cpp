@@ -6,6 +6,7 @@
 #include "core/messages.hpp"
 #include "core/utilities.hpp"
 #include "ui/model/symbol_picker.hpp"
+#include "ui/model/form_command.hpp"
 
 namespace tarvex::ui {
 namespace {
@@ -145,6 +146,10 @@ void CopyFillFormModel::Ausfuehren(TKommandoStruktur& command) {
         }
     }
     command = c;
+}
+
+std::unique_ptr<TBasisVokWinKommando> CopyFillFormModel::commandAfterOk() {
+    return filledCommand([this](TKommandoStruktur& command) { Ausfuehren(command); });
 }
 
 }  // namespace tarvex::ui

@@ -3,9 +3,11 @@
 // or a data byte, and a memory, turned into a copy, EPROM copy or
 // initialize command once the dialog has closed.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "emulator/validator.hpp"
+#include "host/command.hpp"
 #include "host/command_record.hpp"
 #include "platform/settings.hpp"
 #include "ui/model/dialog_model.hpp"
@@ -39,6 +41,8 @@ public:
     // Fills the command from the texts; conversion errors pass to the
     // caller and leave the command's code as it was.
     void Ausfuehren(TKommandoStruktur& command);
+    // The command after OK (`Ausfuehren` on a fresh one); none for none.
+    std::unique_ptr<TBasisVokWinKommando> commandAfterOk();
 
 private:
     void ShowAufgabe();

@@ -262,4 +262,9 @@ forms::FormEvents IapFormModel::events(forms::FormWindow window) {
     return events;
 }
 
+void afterIapForm(std::exception_ptr failure, bool chipErased) {
+    if (failure) std::rethrow_exception(failure);
+    if (chipErased) throw ETarvexAbort(kFlashErasedText);
+}
+
 }  // namespace tarvex::ui

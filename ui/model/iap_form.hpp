@@ -22,6 +22,10 @@ const char* IapFormClass(int form);
 
 inline constexpr const char* kFlashErasedText = "Flash chip erased: switch the emulator off and on, then start again.";
 
+// What follows an IAP form that has closed: the failure it kept passes on,
+// and an erased flash chip ends the start.
+void afterIapForm(std::exception_ptr failure, bool chipErased);
+
 struct IapUpdateResult {
     std::string message;
     std::uint8_t lastAnswer = 0;

@@ -97,4 +97,16 @@ forms::FormEvents LpcConfigModel::events(forms::FormWindow window) {
     return events;
 }
 
+bool editLpcBytes(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConfig, platform::SettingsStore& store,
+                  const std::function<bool(LpcConfigModel&)>& show) {
+    if (optionNumber != kLpcOptionNumber) return false;
+    LpcConfigModel model(store);
+    model.LoadUcfg1(ucfg1);
+    model.LoadPartConfig(partConfig);
+    if (!show(model)) return false;
+    ucfg1 = model.BuildUcfg1();
+    partConfig = model.BuildPartConfig();
+    return true;
+}
+
 }  // namespace tarvex::ui

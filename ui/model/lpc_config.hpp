@@ -3,6 +3,7 @@
 // built back from them. The options dialog holds the bytes; this model only
 // edits the copy it was given.
 #include <cstdint>
+#include <functional>
 
 #include "ui/model/dialog_model.hpp"
 
@@ -32,5 +33,12 @@ private:
     // picks a frequency, so that opening and closing changes nothing.
     std::uint8_t keptFrequency_ = 0;
 };
+
+// The configuration of a processor with the LPC bytes (option number
+// kLpcOptionNumber) over the caller's pending bytes, shown by `show` (true
+// for "Ok"); the bytes change on "Ok" alone. False for any other processor
+// and when cancelled.
+bool editLpcBytes(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConfig, platform::SettingsStore& store,
+                  const std::function<bool(LpcConfigModel&)>& show);
 
 }  // namespace tarvex::ui

@@ -91,6 +91,7 @@ public:
     WatchdogPage watchdog;
 
     FormModel& page(OptionsPage page);
+    const FormModel& page(OptionsPage page) const;
     IOptionsTarget& target() const { return target_; }
     const OptionsSnapshot& snapshot() const { return snapshot_; }
 

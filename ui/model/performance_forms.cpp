@@ -395,6 +395,28 @@ int PerfAnalyseModel::BarWidth(int row, int columnWidth) const {
     return PerfBarWidth(list_.Items[static_cast<std::size_t>(row)]->Percent, columnWidth);
 }
 
+std::vector<int> PerfAnalyseModel::ColumnWidths(const std::vector<int>& given, std::vector<int> least,
+                                                const std::function<int(const std::string&)>& textWidth,
+                                                int room) const {
+    const std::size_t count = given.size();
+    least.resize(count, 0);
+    const auto rows = Rows();
+    std::vector<int> widths(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        if (c == kBarColumn) {
+            least[c] = 0;
+        } else if (c < 7) {
+            for (const auto& row : rows) least[c] = std::max(least[c], textWidth(row[c]));
+        }
+        widths[c] = std::max(given[c], least[c]);
+    }
+    if (count == 0) return widths;
+    int others = 0;
+    for (std::size_t c = 0; c + 1 < count; ++c) others += widths[c];
+    widths.back() = std::max(least.back(), std::min(widths.back(), room - others));
+    return widths;
+}
+
 forms::FormEvents PerfAnalyseModel::events(forms::FormWindow window) {
     forms::FormEvents events;
     events.click = [this, end = std::move(window.end)](const std::string& name) {

@@ -6,6 +6,7 @@
 // range, the walk's messages).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,15 @@ public:
     void SelectRow(int row);
     // The bar's share of its column for a row; 0 for none.
     int BarWidth(int row, int columnWidth) const;
+    // The blank column the bars are drawn in.
+    static constexpr int kBarColumn = 5;
+    // The list's column widths: every column as wide as `given` and as its
+    // texts need (measured by `textWidth`, at least `least`; the bar column
+    // needs nothing). The comment, last, takes what the others leave of the
+    // list's `room`, as long as its texts fit: every column in view where
+    // the list has room.
+    std::vector<int> ColumnWidths(const std::vector<int>& given, std::vector<int> least,
+                                  const std::function<int(const std::string&)>& textWidth, int room) const;
 
     forms::FormEvents events(forms::FormWindow window);
 

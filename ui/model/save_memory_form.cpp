@@ -5,6 +5,7 @@
 #include "core/utilities.hpp"
 #include "platform/ui.hpp"
 #include "ui/model/symbol_picker.hpp"
+#include "ui/model/form_command.hpp"
 
 namespace tarvex::ui {
 namespace {
@@ -179,6 +180,10 @@ void SaveMemoryFormModel::SetKommando(TKommandoStruktur& command) {
         if (kFileFormat[i] == command.fileFormat) index = i;
     format_ = index;
     ShowMemory();
+}
+
+std::unique_ptr<TBasisVokWinKommando> SaveMemoryFormModel::commandAfterOk() {
+    return filledCommand([this](TKommandoStruktur& command) { GetKommando(command); });
 }
 
 }  // namespace tarvex::ui

@@ -1,9 +1,11 @@
 #pragma once
 // The dialog behind "Save..." of the memory menu: format, memory, range and
 // file name, turned into a save command once the dialog has closed.
+#include <memory>
 #include <string>
 
 #include "emulator/validator.hpp"
+#include "host/command.hpp"
 #include "host/command_record.hpp"
 #include "platform/settings.hpp"
 #include "ui/model/dialog_model.hpp"
@@ -39,6 +41,8 @@ public:
     // command as it was.
     void GetKommando(TKommandoStruktur& command);
     void SetKommando(TKommandoStruktur& command);
+    // The command after OK (`GetKommando` on a fresh one); none for none.
+    std::unique_ptr<TBasisVokWinKommando> commandAfterOk();
 
 private:
     void ShowMemory();

@@ -6,6 +6,7 @@
 #include "core/message_box.hpp"
 #include "core/messages.hpp"
 #include "ui/model/guarded.hpp"
+#include "ui/model/form_command.hpp"
 
 namespace tarvex::ui {
 
@@ -172,6 +173,10 @@ forms::FormEvents SaveTraceModel::events(forms::FormWindow window) {
         if (keep) keep();
     };
     return events;
+}
+
+std::unique_ptr<TBasisVokWinKommando> SaveTraceModel::commandAfterOk() const {
+    return filledCommand([this](TKommandoStruktur& command) { writeCommand(command); });
 }
 
 }  // namespace tarvex::ui

@@ -1,8 +1,10 @@
 #pragma once
 // The save-trace dialog: file name, start and end frame index and display
 // format, turned into a save-trace command and filled from one.
+#include <memory>
 #include <string>
 
+#include "host/command.hpp"
 #include "host/command_record.hpp"
 #include "ui/model/dialog_model.hpp"
 
@@ -34,6 +36,8 @@ public:
     // The dialog's command and its fill from one.
     void writeCommand(TKommandoStruktur& command) const;
     void readCommand(const TKommandoStruktur& command);
+    // The command after the dialog's Save.
+    std::unique_ptr<TBasisVokWinKommando> commandAfterOk() const;
 
     // "trace" → "trace.txt"; a name with an extension stays.
     static std::string withDefaultExtension(const std::string& name);

@@ -35,6 +35,8 @@ public:
 
     // The chain that applies the dialog's settings; none without a table.
     virtual std::unique_ptr<TVokWinKommando> GetKommandos() const = 0;
+    // The chain after OK: the menu forms' common entry.
+    std::unique_ptr<TBasisVokWinKommando> commandAfterOk() const { return GetKommandos(); }
 
     // The form's events over its window: whatever ends the dialog, the
     // fields keep what was typed.

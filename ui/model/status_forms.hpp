@@ -40,7 +40,18 @@ private:
     int errors_ = 0;
 };
 
-class SaveStatusModel final : public FormModel {
+// A form's Cancel that asks what runs behind the form to stop.
+class CancelRequest {
+public:
+    void clickCancel() { cancel_ = true; }
+    bool cancelRequested() const { return cancel_; }
+    void resetCancel() { cancel_ = false; }
+
+private:
+    bool cancel_ = false;
+};
+
+class SaveStatusModel final : public FormModel, public CancelRequest {
 public:
     SaveStatusModel();
     // The memory save renames the labels by the names its writers know
@@ -50,14 +61,40 @@ public:
     void setMemoryName(const std::string& text) { setText("Speichertyp", text); }
     void setRange(const std::string& text) { setText("AdressBereich", text); }
     void setStatus(const std::string& text) { setText("Status", text); }
-    void clickCancel() { cancel_ = true; }
-    bool cancelRequested() const { return cancel_; }
-    void resetCancel() { cancel_ = false; }
     // Its one button: "Abbrechen".
     forms::FormEvents events();
+};
 
-private:
-    bool cancel_ = false;
+// What a view of the load progress hands its model: every text, line and
+// the open state; the view adds its showing and closing.
+class LoadStatusView : public platform::LoadStatusWindow {
+public:
+    bool isOpen() const override { return model_.isOpen(); }
+    void setStatus(const std::string& text) override { model_.setStatus(text); }
+    void addLine(const std::string& text, bool isError) override { model_.addLine(text, isError); }
+    void setText(platform::LoadField field, const std::string& text) override { model_.setText(field, text); }
+    void setPellunarVisible(bool on) override { model_.setPellunarVisible(on); }
+    void clearLines() override { model_.clearLines(); }
+    LoadStatusModel& model() { return model_; }
+
+protected:
+    LoadStatusModel model_;
+};
+
+// What a view of the save progress hands its model: every text; the view
+// adds its showing, closing and the cancel query.
+class SaveStatusView : public platform::SaveStatusWindow {
+public:
+    void setCaption(const std::string& text) override { model_.setCaption(text); }
+    void setLabel(const std::string& control, const std::string& text) override { model_.setLabel(control, text); }
+    void setFileName(const std::string& text) override { model_.setFileName(text); }
+    void setMemoryName(const std::string& text) override { model_.setMemoryName(text); }
+    void setRange(const std::string& text) override { model_.setRange(text); }
+    void setStatus(const std::string& text) override { model_.setStatus(text); }
+    SaveStatusModel& model() { return model_; }
+
+protected:
+    SaveStatusModel model_;
 };
 
 // The question after a failed operation of the link: each button ends the
@@ -78,16 +115,10 @@ public:
 
 // The notice with a Cancel while the trace is read: any click or the close
 // box asks to stop reading.
-class ReadingTraceModel final : public FormModel {
+class ReadingTraceModel final : public FormModel, public CancelRequest {
 public:
     ReadingTraceModel();
-    void clickCancel() { cancel_ = true; }
-    bool cancelRequested() const { return cancel_; }
-    void resetCancel() { cancel_ = false; }
     forms::FormEvents events();
-
-private:
-    bool cancel_ = false;
 };
 
 // The stop-error question: shown and polled from the run control's thread,

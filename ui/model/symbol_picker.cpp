@@ -1,6 +1,7 @@
 #include "ui/model/symbol_picker.hpp"
 
 #include "core/symbol_table.hpp"
+#include "ui/model/symbol_browser.hpp"
 
 namespace tarvex::ui {
 namespace {
@@ -42,6 +43,20 @@ SymbolPicker* currentSymbolPicker() { return g_picker; }
 
 std::optional<PickedSymbol> pickSymbol(const SymbolPickRequest& request) {
     return g_picker ? g_picker->pick(request) : std::nullopt;
+}
+
+BrowserSymbolPicker::BrowserSymbolPicker(std::function<SymbolBrowserSources()> sources,
+                                         platform::SettingsStore& store)
+    : sources_(std::move(sources)), store_(store) {}
+
+std::optional<PickedSymbol> BrowserSymbolPicker::pick(const SymbolPickRequest& request) {
+    SymbolBrowserModel model(sources_(), store_);
+    model.SetZeilenNummern(request.mode == PickMode::Lines);
+    model.SetRegisterAnzeigen(request.mode == PickMode::Registers);
+    if (request.mode == PickMode::Symbols && request.klassen) model.SetKlassen(*request.klassen);
+    model.SetAcceptCaption(request.acceptCaption);
+    if (!browse(model)) return std::nullopt;
+    return model.GetSymbol();
 }
 
 ScopedSymbolPicker::ScopedSymbolPicker(SymbolPicker* picker) : saved_(g_picker) { g_picker = picker; }

@@ -5,6 +5,7 @@
 // installed.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ namespace tarvex {
 struct TSymbol;
 struct TZeilennummer;
 struct TRegister;
+namespace platform {
+class SettingsStore;
+}
 }  // namespace tarvex
 
 namespace tarvex::ui {
@@ -63,6 +67,27 @@ public:
     virtual ~SymbolPicker() = default;
     // Nothing when the user cancelled or no entry was selected.
     virtual std::optional<PickedSymbol> pick(const SymbolPickRequest& request) = 0;
+};
+
+class SymbolBrowserModel;
+struct SymbolBrowserSources;
+
+// The symbol browser as the picker: each request becomes a browser model on
+// the tables of the moment (the sources are asked at every pick: those of
+// the session running then), which a build shows modally.
+class BrowserSymbolPicker : public SymbolPicker {
+public:
+    BrowserSymbolPicker(std::function<SymbolBrowserSources()> sources, platform::SettingsStore& store);
+    std::optional<PickedSymbol> pick(const SymbolPickRequest& request) final;
+
+protected:
+    // Shows the browser over the model; true when the user accepted.
+    virtual bool browse(SymbolBrowserModel& model) = 0;
+    platform::SettingsStore& store() const { return store_; }
+
+private:
+    std::function<SymbolBrowserSources()> sources_;
+    platform::SettingsStore& store_;
 };
 
 // The picker in use, process-wide; none by default.

@@ -1,6 +1,8 @@
 #include "ui/model/window_routing.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "emulator/debug/kdo_select_table.hpp"
 #include "emulator/debug/performance.hpp"
@@ -13,9 +15,11 @@
 #include "platform/clock.hpp"
 #include "ui/model/break_form.hpp"
 #include "ui/model/copy_fill_form.hpp"
+#include "ui/model/performance_forms.hpp"
 #include "ui/model/save_memory_form.hpp"
 #include "ui/model/save_trace_model.hpp"
 #include "ui/model/select_form.hpp"
+#include "ui/model/symbol_browser.hpp"
 #include "ui/model/trace_settings_form.hpp"
 
 namespace tarvex::ui {
@@ -26,76 +30,148 @@ namespace {
 // smallest trace memory.
 constexpr std::uint32_t kDefaultTraceCapacity = 32768;
 
-void copyFill(TAgdiObject& object, TCFAufgabe task, MenuForms& forms, platform::SettingsStore& store) {
-    auto command = std::make_unique<TVokWinKommando>();
-    CopyFillFormModel model(tablesOf(object), store);
-    model.SetAufgabe(task);
-    if (!forms.copyFill(model)) return;
-    model.Ausfuehren(*command);
-    if (command->code == cmd::None) return;
-    object.SetRefreshPending(true);
-    object.RunMenuCommand(std::move(command));
+// What one menu dialog's way works on. The offline select table a select
+// form edits lives as long as the way.
+struct Route {
+    TAgdiObject& object;
+    MenuForms& forms;
+    platform::SettingsStore& store;
+    // Answers as the build without windows does, under the menu's caption.
+    std::function<void()> fallback;
+    std::unique_ptr<TKdoSelectTabelle> offline;
+};
+
+// ------------------------------------------------------------ the models
+
+template <TCFAufgabe task>
+std::unique_ptr<CopyFillFormModel> copyFill(Route& r) {
+    auto model = std::make_unique<CopyFillFormModel>(tablesOf(r.object), r.store);
+    model->SetAufgabe(task);
+    return model;
 }
 
-void saveMemory(TAgdiObject& object, MenuForms& forms, platform::SettingsStore& store) {
-    auto command = std::make_unique<TVokWinKommando>();
-    SaveMemoryFormModel model(tablesOf(object), store, object.Options().ObjectDirName());
-    if (!forms.saveMemory(model)) return;
-    model.GetKommando(*command);
-    if (command->code == cmd::None) return;
-    object.RunMenuCommand(std::move(command));
+std::unique_ptr<SaveMemoryFormModel> saveMemory(Route& r) {
+    return std::make_unique<SaveMemoryFormModel>(tablesOf(r.object), r.store, r.object.Options().ObjectDirName());
 }
 
-// The command runs the export under the save-status form, whose Cancel ends
-// it with the lines so far kept; a dialog that filled no command runs none.
-void saveTrace(TAgdiObject& object, MenuForms& forms, platform::SettingsStore& store) {
-    auto command = std::make_unique<TVokWinKommando>();
-    SaveTraceModel model(store, object.Options().ObjectDirName());
-    if (!forms.saveTrace(model)) return;
-    model.writeCommand(*command);
-    if (command->code == cmd::None) return;
-    object.RunMenuCommand(std::move(command));
+std::unique_ptr<SaveTraceModel> saveTrace(Route& r) {
+    return std::make_unique<SaveTraceModel>(r.store, r.object.Options().ObjectDirName());
 }
 
-void map(TAgdiObject& object, MenuForms& forms, platform::SettingsStore& store) {
+// A select form edits a copy of the object's table; its chain sends the
+// difference.
+template <typename Model, typename... Args>
+std::unique_ptr<Model> onOfflineTable(Route& r, Args&&... args) {
+    r.offline = r.object.OfflineSelectTable();
+    auto model = std::make_unique<Model>(r.store, std::forward<Args>(args)...);
+    model->SetSettings(r.offline.get());
+    return model;
+}
+
+std::unique_ptr<MapFormModel> map(Route& r) {
     // Refused with code banking on, or without external data to map; the
     // model shows why.
-    if (!MapFormModel::MayOpen(&object.Banking(), object.SelectTable())) return;
-    const auto offline = object.OfflineSelectTable();
-    MapFormModel model(store);
-    model.SetSettings(offline.get());
-    if (!forms.map(model)) return;
-    auto chain = model.GetKommandos();
-    if (!chain) return;
-    object.SetRefreshPending(true);
-    object.RunMenuCommand(std::move(chain));
+    if (!MapFormModel::MayOpen(&r.object.Banking(), r.object.SelectTable())) return nullptr;
+    return onOfflineTable<MapFormModel>(r);
 }
 
-void basicBreak(TAgdiObject& object, MenuForms& forms, platform::SettingsStore& store) {
-    const auto offline = object.OfflineSelectTable();
-    BasicBreakFormModel model(store);
-    model.SetSettings(offline.get());
-    if (!forms.basicBreak(model)) return;
-    if (auto chain = model.GetKommandos()) object.RunMenuCommand(std::move(chain));
-}
+std::unique_ptr<BasicBreakFormModel> basicBreak(Route& r) { return onOfflineTable<BasicBreakFormModel>(r); }
 
-void breaks(TAgdiObject& object, MenuForms& forms, platform::SettingsStore& store) {
-    const auto offline = object.OfflineSelectTable();
+std::unique_ptr<BreakFormModel> breaks(Route& r) {
     // The full dialog is offered with a trace board: its trigger hardware
     // drives the logic probes and the trace overflow.
-    BreakFormModel model(store, object.TracePlatine());
-    model.SetSettings(offline.get());
-    if (!forms.breaks(model)) return;
-    if (auto chain = model.GetKommandos()) object.RunMenuCommand(std::move(chain));
+    return onOfflineTable<BreakFormModel>(r, r.object.TracePlatine());
 }
 
-void traceSettings(TAgdiObject& object, MenuForms& forms, platform::SettingsStore& store) {
-    const auto offline = object.OfflineSelectTable();
-    TraceSettingsFormModel model(store);
-    model.SetSettings(offline.get());
-    if (!forms.traceSettings(model)) return;
-    if (auto chain = model.GetKommandos()) object.RunMenuCommand(std::move(chain));
+std::unique_ptr<TraceSettingsFormModel> traceSettings(Route& r) { return onOfflineTable<TraceSettingsFormModel>(r); }
+
+// The definitions on a copy of the measurement's ranges. Without a
+// measurement the build without windows answers.
+std::unique_ptr<PerfDefineModel> performanceDefinitions(Route& r) {
+    TPerformance* perf = r.object.Performance();
+    if (!perf) {
+        r.fallback();
+        return nullptr;
+    }
+    const IPerformanceTrace* trace = r.object.PerformanceTrace();
+    const auto capacity =
+        trace ? static_cast<std::uint32_t>(std::max(trace->capacity(), 1)) : kDefaultTraceCapacity;
+    auto model = std::make_unique<PerfDefineModel>(tablesOf(r.object), r.store, PerfSettingsOf(*perf, capacity));
+    model->SetDefinitionen(perf->Definitionen());
+    return model;
 }
+
+// The measurement's result, worked out under the busy cursor.
+std::unique_ptr<PerfAnalyseModel> performanceAnalysis(Route& r) {
+    if (!r.object.Performance()) {
+        r.fallback();
+        return nullptr;
+    }
+    auto model =
+        std::make_unique<PerfAnalyseModel>(r.store, r.object.DialogContext().banking, r.object.PerformanceTrace());
+    const auto busy = r.forms.busyCursor();
+    model->SetErgebnis(r.object.PerformanceErgebnis(busy.get()));
+    return model;
+}
+
+// ------------------------------------------------------- what OK starts
+
+// The closed form's command runs; with `refresh` the IDE redraws its views
+// after it, for a command that changed memory.
+template <typename Model, bool refresh>
+void runCommand(Route& r, Model& model) {
+    auto command = model.commandAfterOk();
+    if (!command) return;
+    if (refresh) r.object.SetRefreshPending(true);
+    r.object.RunMenuCommand(std::move(command));
+}
+
+// The measurement takes the list, the frame count, the time base and the
+// mode (switching on may raise the first range's conversion error).
+void applyDefinitions(Route& r, PerfDefineModel& model) { model.ApplyTo(*r.object.Performance()); }
+
+void nothing(Route&, PerfAnalyseModel&) {}
+
+// ------------------------------------------------------------- the table
+
+// One menu dialog: its model made on the object (none: it does not open),
+// the form that shows it, and what follows its OK.
+template <typename Model, std::unique_ptr<Model> (*make)(Route&), bool (MenuForms::*show)(Model&),
+          void (*afterOk)(Route&, Model&)>
+void way(Route& r) {
+    const std::unique_ptr<Model> model = make(r);
+    if (model && (r.forms.*show)(*model)) afterOk(r, *model);
+}
+
+struct MenuRoute {
+    MenuDialog dialog;
+    void (*run)(Route&);
+};
+
+// clang-format off
+constexpr MenuRoute kRoutes[] = {
+    {MenuDialog::Fill, way<CopyFillFormModel, copyFill<cfFuellen>, &MenuForms::copyFill,
+                           runCommand<CopyFillFormModel, true>>},
+    {MenuDialog::Copy, way<CopyFillFormModel, copyFill<cfKopieren>, &MenuForms::copyFill,
+                           runCommand<CopyFillFormModel, true>>},
+    {MenuDialog::SaveMemory, way<SaveMemoryFormModel, saveMemory, &MenuForms::saveMemory,
+                                 runCommand<SaveMemoryFormModel, false>>},
+    {MenuDialog::Map, way<MapFormModel, map, &MenuForms::map, runCommand<MapFormModel, true>>},
+    {MenuDialog::BasicBreak, way<BasicBreakFormModel, basicBreak, &MenuForms::basicBreak,
+                                 runCommand<BasicBreakFormModel, false>>},
+    {MenuDialog::Break, way<BreakFormModel, breaks, &MenuForms::breaks, runCommand<BreakFormModel, false>>},
+    {MenuDialog::TraceSettings, way<TraceSettingsFormModel, traceSettings, &MenuForms::traceSettings,
+                                    runCommand<TraceSettingsFormModel, false>>},
+    // The command runs the export under the save-status form, whose Cancel
+    // ends it with the lines so far kept.
+    {MenuDialog::SaveTrace, way<SaveTraceModel, saveTrace, &MenuForms::saveTrace,
+                                runCommand<SaveTraceModel, false>>},
+    {MenuDialog::PerformanceDefinitions, way<PerfDefineModel, performanceDefinitions,
+                                             &MenuForms::performanceDefinitions, applyDefinitions>},
+    {MenuDialog::PerformanceAnalysis, way<PerfAnalyseModel, performanceAnalysis, &MenuForms::performanceAnalysis,
+                                          nothing>},
+};
+// clang-format on
 
 }  // namespace
 
@@ -112,33 +188,19 @@ DialogTables tablesOf(TAgdiObject& object) {
 
 void runMenuDialog(TAgdiObject* object, MenuDialog which, const std::string& caption, MenuForms& forms,
                    platform::SettingsStore& store, IDriverWindows& fallback) {
-    if (!object) return fallback.RunMenuDialog(which, caption);
-    TAgdiObject& o = *object;
-    switch (which) {
-        case MenuDialog::Fill: return copyFill(o, cfFuellen, forms, store);
-        case MenuDialog::Copy: return copyFill(o, cfKopieren, forms, store);
-        case MenuDialog::SaveMemory: return saveMemory(o, forms, store);
-        case MenuDialog::Map: return map(o, forms, store);
-        case MenuDialog::BasicBreak: return basicBreak(o, forms, store);
-        case MenuDialog::Break: return breaks(o, forms, store);
-        case MenuDialog::TraceSettings: return traceSettings(o, forms, store);
-        case MenuDialog::SaveTrace: return saveTrace(o, forms, store);
-        case MenuDialog::PerformanceDefinitions: {
-            TPerformance* perf = o.Performance();
-            if (!perf) return fallback.RunMenuDialog(which, caption);
-            const IPerformanceTrace* trace = o.PerformanceTrace();
-            const auto capacity =
-                trace ? static_cast<std::uint32_t>(std::max(trace->capacity(), 1)) : kDefaultTraceCapacity;
-            return forms.performanceDefinitions(*perf, capacity, tablesOf(o));
-        }
-        case MenuDialog::PerformanceAnalysis: {
-            if (!o.Performance()) return fallback.RunMenuDialog(which, caption);
-            const auto busy = forms.busyCursor();
-            const TPerformanceList& result = o.PerformanceErgebnis(busy.get());
-            return forms.performanceAnalysis(result, o.PerformanceTrace(), o.DialogContext().banking);
-        }
-        default: return fallback.RunMenuDialog(which, caption);
-    }
+    const auto answer = [&] { fallback.RunMenuDialog(which, caption); };
+    const auto row = std::find_if(std::begin(kRoutes), std::end(kRoutes),
+                                  [which](const MenuRoute& r) { return r.dialog == which; });
+    if (!object || row == std::end(kRoutes)) return answer();
+    Route route{*object, forms, store, answer, nullptr};
+    row->run(route);
+}
+
+std::function<SymbolBrowserSources()> symbolSourcesOf(TAgdiObject& object) {
+    return [&object] {
+        return SymbolBrowserSources{&object.Symbols(), &object.Lines(), object.Registers(),
+                                    object.Options().SystemMode()};
+    };
 }
 
 TTracePlatine* traceBoardOf(TAgdiObject* object) { return object ? object->TracePlatine() : nullptr; }

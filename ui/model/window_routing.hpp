@@ -1,9 +1,11 @@
 #pragma once
 // The routing of the driver's windows, the same in every build with windows:
-// which model each menu dialog gets, what its OK runs, and how the trace
-// window is made and kept. A build only shows each form modally (MenuForms)
-// and puts the trace window on the screen.
+// which model each menu dialog gets, what its OK runs, what the symbol
+// browser lists, and how the trace window is made and kept. A build only
+// shows each form modally (MenuForms) and puts the trace window on the
+// screen.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,11 +18,7 @@
 
 namespace tarvex {
 class TAgdiObject;
-class TPerformance;
-struct TPerformanceList;
 class TTracePlatine;
-class IPerformanceTrace;
-class IBankingInfo;
 namespace platform {
 class SettingsStore;
 }
@@ -35,6 +33,9 @@ class BasicBreakFormModel;
 class BreakFormModel;
 class TraceSettingsFormModel;
 class SaveTraceModel;
+class PerfDefineModel;
+class PerfAnalyseModel;
+struct SymbolBrowserSources;
 
 // Shows one of the menu's forms modally over the IDE's window; true for OK.
 // The form is gone when the call returns, its model keeps what was entered.
@@ -48,11 +49,9 @@ public:
     virtual bool breaks(BreakFormModel& model) = 0;
     virtual bool traceSettings(TraceSettingsFormModel& model) = 0;
     virtual bool saveTrace(SaveTraceModel& model) = 0;
-    // The performance forms act on the measurement themselves.
-    virtual void performanceDefinitions(TPerformance& perf, std::uint32_t traceCapacity,
-                                        const DialogTables& tables) = 0;
-    virtual void performanceAnalysis(const TPerformanceList& result, const IPerformanceTrace* trace,
-                                     const IBankingInfo* banking) = 0;
+    virtual bool performanceDefinitions(PerfDefineModel& model) = 0;
+    // The analysis has nothing to take: it only closes.
+    virtual bool performanceAnalysis(PerfAnalyseModel& model) = 0;
     // The cursor shown while the analysis is worked out.
     virtual std::unique_ptr<platform::BusyCursor> busyCursor() = 0;
 };
@@ -68,6 +67,10 @@ DialogTables tablesOf(TAgdiObject& object);
 // caller: the menu's exception hook.
 void runMenuDialog(TAgdiObject* object, MenuDialog which, const std::string& caption, MenuForms& forms,
                    platform::SettingsStore& store, IDriverWindows& fallback);
+
+// The tables the symbol browser lists, asked at every pick: those of the
+// object's session running then.
+std::function<SymbolBrowserSources()> symbolSourcesOf(TAgdiObject& object);
 
 // The trace window's model on the object's trace board, with what it tells
 // the object; `reading` is the reading dialog its first reads may show.

@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace tarvex::ui {
@@ -76,9 +77,85 @@ void setShotChecker(ShotChecker c) {
     checker() = std::move(c);
 }
 
+namespace {
+
+using Fault = std::function<void(const QWidget*, const std::string&)>;
+
+// Every tab's text in full, and no scroll arrows.
+void tabFaults(const QTabBar* t, const QFontMetrics& fm, const Fault& fault) {
+    for (int i = 0; i < t->count(); ++i) {
+        const QRect tab = t->tabRect(i);
+        if (tab.width() < fm.horizontalAdvance(shown(t->tabText(i))) + 8 || tab.right() >= t->width() ||
+            tab.left() < 0)
+            fault(t, "tab cut: \"" + t->tabText(i).toStdString() + "\"");
+    }
+    for (const QWidget* arrow : t->findChildren<QWidget*>())
+        if (arrow->isVisibleTo(t)) {
+            fault(t, "tabs need scroll arrows");
+            break;
+        }
+}
+
+// Every cell's text in full.
+void cellFaults(const QTreeWidget* tree, const Fault& fault) {
+    const QFontMetrics cells = tree->fontMetrics();
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        if (tree->header()->isSectionHidden(c)) continue;
+        const int room = tree->header()->sectionSize(c);
+        for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+            const QString text = tree->topLevelItem(r)->text(c);
+            if (!text.isEmpty() && cells.horizontalAdvance(text) + 6 > room)
+                fault(tree, "cell cut: \"" + text.toStdString() + "\" in column " + std::to_string(c));
+        }
+    }
+}
+
+// A label right above its list and a label beside its row stand where they
+// belong.
+void placeFaults(const QLabel* l, QWidget& form, const QFontMetrics& fm, const Fault& fault) {
+    QWidget* buddy = l->buddy();
+    if (buddy && buddy->isVisibleTo(&form) && qobject_cast<QAbstractScrollArea*>(buddy)) {
+        // Where the caption's text stands within the label.
+        const QRect inner = l->contentsRect();
+        const int textHeight = fm.height();
+        int top = inner.top() + (inner.height() - textHeight) / 2;
+        if (l->alignment() & Qt::AlignTop) top = inner.top();
+        if (l->alignment() & Qt::AlignBottom) top = inner.bottom() + 1 - textHeight;
+        const QRect a(l->mapTo(&form, QPoint(inner.left(), top)), QSize(inner.width(), textHeight));
+        QRect b(buddy->mapTo(&form, QPoint(0, 0)), buddy->size());
+        // A header of the list's own stands between them.
+        for (const QHeaderView* h : form.findChildren<QHeaderView*>()) {
+            if (!h->isVisible() || ownedByControl(h, &form)) continue;
+            const QRect r(h->mapTo(&form, QPoint(0, 0)), h->size());
+            if (r.top() > a.bottom() && r.bottom() <= b.top() && r.left() < b.right() && r.right() > b.left())
+                b.setTop(std::min(b.top(), r.top()));
+        }
+        const bool above = a.bottom() < b.top() && a.right() >= b.left() && a.left() <= b.right();
+        if (above && b.top() - a.bottom() > kAboveGap)
+            fault(l, std::to_string(b.top() - a.bottom()) + " px above its list");
+    }
+    const QPointer<QObject> list = l->property("tarvexRowList").value<QObject*>();
+    if (auto* rows = qobject_cast<QListWidget*>(list.data())) {
+        const int row = l->property("tarvexRow").toInt();
+        QRect item = rows->visualItemRect(rows->item(row));
+        if (!rows->item(row)) {
+            // An empty row: where it would be, one row height each.
+            const int h = rows->sizeHintForRow(0) > 0 ? rows->sizeHintForRow(0) : fm.height();
+            item = QRect(0, row * h, rows->viewport()->width(), h);
+        }
+        const int rowCentre = rows->viewport()->mapTo(&form, item.center()).y();
+        const int labelCentre = l->mapTo(&form, l->rect().center()).y();
+        if (std::abs(rowCentre - labelCentre) > kRowTolerance)
+            fault(l, "centre " + std::to_string(labelCentre - rowCentre) + " px off row " +
+                         std::to_string(row) + " of " + nameOf(rows));
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> layoutFaults(QWidget& form) {
     std::vector<std::string> faults;
-    const auto fault = [&](const QWidget* w, const std::string& what) { faults.push_back(nameOf(w) + ": " + what); };
+    const Fault fault = [&](const QWidget* w, const std::string& what) { faults.push_back(nameOf(w) + ": " + what); };
     for (QWidget* w : form.findChildren<QWidget*>()) {
         // A shown form's hidden pages do not count.
         if (w->isWindow() || !(form.isVisible() ? w->isVisible() : w->isVisibleTo(&form)) || ownedByControl(w, &form) ||
@@ -112,70 +189,9 @@ std::vector<std::string> layoutFaults(QWidget& form) {
             if (g->width() < fm.horizontalAdvance(shown(g->title())) + 8)
                 fault(w, "title cut: \"" + g->title().toStdString() + "\"");
         }
-        if (auto* t = qobject_cast<QTabBar*>(w)) {
-            for (int i = 0; i < t->count(); ++i) {
-                const QRect tab = t->tabRect(i);
-                if (tab.width() < fm.horizontalAdvance(shown(t->tabText(i))) + 8 || tab.right() >= t->width() ||
-                    tab.left() < 0)
-                    fault(w, "tab cut: \"" + t->tabText(i).toStdString() + "\"");
-            }
-            for (const QWidget* arrow : t->findChildren<QWidget*>())
-                if (arrow->isVisibleTo(t)) {
-                    fault(w, "tabs need scroll arrows");
-                    break;
-                }
-        }
-        if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
-            const QFontMetrics cells = tree->fontMetrics();
-            for (int c = 0; c < tree->columnCount(); ++c) {
-                if (tree->header()->isSectionHidden(c)) continue;
-                const int room = tree->header()->sectionSize(c);
-                for (int r = 0; r < tree->topLevelItemCount(); ++r) {
-                    const QString text = tree->topLevelItem(r)->text(c);
-                    if (!text.isEmpty() && cells.horizontalAdvance(text) + 6 > room)
-                        fault(w, "cell cut: \"" + text.toStdString() + "\" in column " + std::to_string(c));
-                }
-            }
-        }
-        if (auto* l = qobject_cast<QLabel*>(w)) {
-            // A label right above its list belongs to it.
-            QWidget* buddy = l->buddy();
-            if (buddy && buddy->isVisibleTo(&form) && qobject_cast<QAbstractScrollArea*>(buddy)) {
-                // Where the caption's text stands within the label.
-                const QRect inner = l->contentsRect();
-                const int textHeight = fm.height();
-                int top = inner.top() + (inner.height() - textHeight) / 2;
-                if (l->alignment() & Qt::AlignTop) top = inner.top();
-                if (l->alignment() & Qt::AlignBottom) top = inner.bottom() + 1 - textHeight;
-                const QRect a(l->mapTo(&form, QPoint(inner.left(), top)), QSize(inner.width(), textHeight));
-                QRect b(buddy->mapTo(&form, QPoint(0, 0)), buddy->size());
-                // A header of the list's own stands between them.
-                for (const QHeaderView* h : form.findChildren<QHeaderView*>()) {
-                    if (!h->isVisible() || ownedByControl(h, &form)) continue;
-                    const QRect r(h->mapTo(&form, QPoint(0, 0)), h->size());
-                    if (r.top() > a.bottom() && r.bottom() <= b.top() && r.left() < b.right() && r.right() > b.left())
-                        b.setTop(std::min(b.top(), r.top()));
-                }
-                const bool above = a.bottom() < b.top() && a.right() >= b.left() && a.left() <= b.right();
-                if (above && b.top() - a.bottom() > kAboveGap)
-                    fault(w, std::to_string(b.top() - a.bottom()) + " px above its list");
-            }
-            const QPointer<QObject> list = l->property("tarvexRowList").value<QObject*>();
-            if (auto* rows = qobject_cast<QListWidget*>(list.data())) {
-                const int row = l->property("tarvexRow").toInt();
-                QRect item = rows->visualItemRect(rows->item(row));
-                if (!rows->item(row)) {
-                    // An empty row: where it would be, one row height each.
-                    const int h = rows->sizeHintForRow(0) > 0 ? rows->sizeHintForRow(0) : fm.height();
-                    item = QRect(0, row * h, rows->viewport()->width(), h);
-                }
-                const int rowCentre = rows->viewport()->mapTo(&form, item.center()).y();
-                const int labelCentre = l->mapTo(&form, l->rect().center()).y();
-                if (std::abs(rowCentre - labelCentre) > kRowTolerance)
-                    fault(w, "centre " + std::to_string(labelCentre - rowCentre) + " px off row " +
-                                 std::to_string(row) + " of " + nameOf(rows));
-            }
-        }
+        if (auto* t = qobject_cast<QTabBar*>(w)) tabFaults(t, fm, fault);
+        if (auto* tree = qobject_cast<QTreeWidget*>(w)) cellFaults(tree, fault);
+        if (auto* l = qobject_cast<QLabel*>(w)) placeFaults(l, form, fm, fault);
     }
     return faults;
 }

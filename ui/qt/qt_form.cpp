@@ -1,6 +1,7 @@
 #include "ui/qt/qt_form.hpp"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
@@ -66,8 +67,17 @@ QtForm::QtForm(QWidget& window, const forms::Form& description, FormModel& model
         if (c.kind == forms::Kind::GroupBox) widgets_[c.name] = create(c);
     for (const auto& c : description_.controls)
         if (c.kind != forms::Kind::GroupBox) widgets_[c.name] = create(c);
+    // The radio buttons of one box are one choice, whatever boxes the box
+    // holds: Qt's own rule would reach into those too, and take the Tab
+    // key from their choices.
+    std::map<std::string, QButtonGroup*> choices;
     for (const auto& c : description_.controls) {
         QWidget* w = widgets_[c.name];
+        if (auto* radio = qobject_cast<QRadioButton*>(w); radio && c.kind == forms::Kind::RadioButton) {
+            QButtonGroup*& choice = choices[c.group];
+            if (!choice) choice = new QButtonGroup(&window_);
+            choice->addButton(radio);
+        }
         if (auto* label = qobject_cast<QLabel*>(w); label && !c.focusControl.empty())
             label->setBuddy(control(c.focusControl));
         if (!c.rowOf.empty())
@@ -194,6 +204,92 @@ bool QtForm::leaveFocused() {
 
 HistoryCombo* QtForm::combo(const std::string& name) const { return control<HistoryCombo>(name); }
 
+namespace {
+
+// One widget per kind of control, a child of `parent`.
+
+QWidget* makeLabel(const forms::Control& c, QWidget* parent) {
+    auto* label = new QLabel(qs(c.caption), parent);
+    if (c.flags & forms::Multiline) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    return label;
+}
+
+QWidget* makeButton(const forms::Control& c, QWidget* parent, QWidget& window) {
+    auto* button = new QPushButton(qs(c.caption), parent);
+    button->setAutoDefault(false);
+    if (c.flags & forms::DefaultButton) button->setDefault(true);
+    if (c.flags & forms::CancelButton) {
+        // Escape presses it, as Enter presses the default one.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+        QObject::connect(escape, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible()) button->click();
+        });
+    }
+    return button;
+}
+
+QWidget* makeRadioGroup(const forms::Control& c, QWidget* parent) {
+    auto* group = new RadioGroup(qs(c.name), c.columns, parent);
+    group->setTitle(qs(c.caption));
+    // The description's groups are as tight as the system's own: their
+    // rows share what the box holds.
+    group->layout()->setContentsMargins(8, 0, 8, 0);
+    if (auto* grid = qobject_cast<QGridLayout*>(group->layout())) grid->setVerticalSpacing(0);
+    return group;
+}
+
+QWidget* makeEdit(const forms::Control& c, QWidget* parent) {
+    auto* edit = new QLineEdit(qs(c.caption), parent);
+    edit->setReadOnly(c.flags & forms::ReadOnly);
+    if (c.maxLength > 0) edit->setMaxLength(c.maxLength);
+    if (c.flags & forms::Password) edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QWidget* makeComboEdit(QWidget* parent, platform::SettingsStore& store) {
+    auto* combo = new HistoryCombo(parent, store);
+    // The view says when a text goes into the history.
+    combo->setManualUpdate(true);
+    return combo;
+}
+
+QWidget* makeListBox(const forms::Control& c, QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    if (c.flags & forms::NoSelection) {
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setFocusPolicy(Qt::NoFocus);
+    }
+    return list;
+}
+
+QWidget* makeReportList(const forms::Control& c, QWidget* parent, double scaleX) {
+    auto* report = new QTreeWidget(parent);
+    report->setRootIsDecorated(false);
+    report->setUniformRowHeights(true);
+    QStringList headers;
+    for (const auto& h : splitAt(c.caption, '\n')) headers << qs(h);
+    report->setHeaderLabels(headers);
+    report->header()->setStretchLastSection(false);
+    for (std::size_t i = 0; i < c.columnWidths.size(); ++i)
+        report->setColumnWidth(static_cast<int>(i), static_cast<int>(std::lround(c.columnWidths[i] * scaleX)));
+    if (c.flags & forms::NoSelection) report->setSelectionMode(QAbstractItemView::NoSelection);
+    return report;
+}
+
+QWidget* makeTabControl(QWidget* parent) {
+    // Its pages are forms of their own, which the view adds; their tabs
+    // show their whole texts.
+    auto* tabs = new QTabWidget(parent);
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
+    return tabs;
+}
+
+}  // namespace
+
 QWidget* QtForm::create(const forms::Control& c) {
     QWidget* parent = &window_;
     if (!c.group.empty())
@@ -205,103 +301,20 @@ QWidget* QtForm::create(const forms::Control& c) {
     }
     QWidget* w = nullptr;
     switch (c.kind) {
-    case forms::Kind::Label: {
-        auto* label = new QLabel(qs(c.caption), parent);
-        if (c.flags & forms::Multiline) {
-            label->setWordWrap(true);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        }
-        w = label;
-        break;
-    }
-    case forms::Kind::Button: {
-        auto* button = new QPushButton(qs(c.caption), parent);
-        button->setAutoDefault(false);
-        if (c.flags & forms::DefaultButton) button->setDefault(true);
-        if (c.flags & forms::CancelButton) {
-            // Escape presses it, as Enter presses the default one.
-            auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window_);
-            connect(escape, &QShortcut::activated, button, [button] {
-                if (button->isEnabled() && button->isVisible()) button->click();
-            });
-        }
-        w = button;
-        break;
-    }
-    case forms::Kind::CheckBox:
-        w = new QCheckBox(qs(c.caption), parent);
-        break;
-    case forms::Kind::RadioButton:
-        w = new QRadioButton(qs(c.caption), parent);
-        break;
-    case forms::Kind::RadioGroup: {
-        auto* group = new RadioGroup(qs(c.name), c.columns, parent);
-        group->setTitle(qs(c.caption));
-        // The description's groups are as tight as the system's own: their
-        // rows share what the box holds.
-        group->layout()->setContentsMargins(8, 0, 8, 0);
-        if (auto* grid = qobject_cast<QGridLayout*>(group->layout())) grid->setVerticalSpacing(0);
-        w = group;
-        break;
-    }
-    case forms::Kind::GroupBox:
-        w = new QGroupBox(qs(c.caption), parent);
-        break;
-    case forms::Kind::Edit: {
-        auto* edit = new QLineEdit(qs(c.caption), parent);
-        edit->setReadOnly(c.flags & forms::ReadOnly);
-        if (c.maxLength > 0) edit->setMaxLength(c.maxLength);
-        if (c.flags & forms::Password) edit->setEchoMode(QLineEdit::Password);
-        w = edit;
-        break;
-    }
-    case forms::Kind::ComboEdit: {
-        auto* combo = new HistoryCombo(parent, store_);
-        // The view says when a text goes into the history.
-        combo->setManualUpdate(true);
-        w = combo;
-        break;
-    }
-    case forms::Kind::DropDownList:
-        w = new QComboBox(parent);
-        break;
-    case forms::Kind::ListBox: {
-        auto* list = new QListWidget(parent);
-        if (c.flags & forms::NoSelection) {
-            list->setSelectionMode(QAbstractItemView::NoSelection);
-            list->setFocusPolicy(Qt::NoFocus);
-        }
-        w = list;
-        break;
-    }
-    case forms::Kind::ReportList: {
-        auto* report = new QTreeWidget(parent);
-        report->setRootIsDecorated(false);
-        report->setUniformRowHeights(true);
-        QStringList headers;
-        for (const auto& h : splitAt(c.caption, '\n')) headers << qs(h);
-        report->setHeaderLabels(headers);
-        report->header()->setStretchLastSection(false);
-        for (std::size_t i = 0; i < c.columnWidths.size(); ++i)
-            report->setColumnWidth(static_cast<int>(i),
-                                   static_cast<int>(std::lround(c.columnWidths[i] * scaleX_)));
-        if (c.flags & forms::NoSelection) report->setSelectionMode(QAbstractItemView::NoSelection);
-        w = report;
-        break;
-    }
-    case forms::Kind::TabControl: {
-        // Its pages are forms of their own, which the view adds; their tabs
-        // show their whole texts.
-        auto* tabs = new QTabWidget(parent);
-        tabs->setUsesScrollButtons(false);
-        tabs->setElideMode(Qt::ElideNone);
-        w = tabs;
-        break;
-    }
-    case forms::Kind::Custom:
-        // A place the view fills with a widget of its own.
-        w = new QWidget(parent);
-        break;
+    case forms::Kind::Label: w = makeLabel(c, parent); break;
+    case forms::Kind::Button: w = makeButton(c, parent, window_); break;
+    case forms::Kind::CheckBox: w = new QCheckBox(qs(c.caption), parent); break;
+    case forms::Kind::RadioButton: w = new QRadioButton(qs(c.caption), parent); break;
+    case forms::Kind::RadioGroup: w = makeRadioGroup(c, parent); break;
+    case forms::Kind::GroupBox: w = new QGroupBox(qs(c.caption), parent); break;
+    case forms::Kind::Edit: w = makeEdit(c, parent); break;
+    case forms::Kind::ComboEdit: w = makeComboEdit(parent, store_); break;
+    case forms::Kind::DropDownList: w = new QComboBox(parent); break;
+    case forms::Kind::ListBox: w = makeListBox(c, parent); break;
+    case forms::Kind::ReportList: w = makeReportList(c, parent, scaleX_); break;
+    case forms::Kind::TabControl: w = makeTabControl(parent); break;
+    // A place the view fills with a widget of its own.
+    case forms::Kind::Custom: w = new QWidget(parent); break;
     }
     w->setObjectName(qs(c.name));
     if (c.flags & forms::FixedPitch) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -313,10 +326,8 @@ void QtForm::connectEvents(const forms::Control& c, QWidget* w) {
     switch (c.kind) {
     case forms::Kind::Label:
         // A row's label stands for its row.
-        if (c.row >= 0 && c.focusControl.empty()) {
-            w->setCursor(Qt::PointingHandCursor);
-            w->installEventFilter(this);
-        }
+        if (c.row >= 0 && c.focusControl.empty()) w->setCursor(Qt::PointingHandCursor);
+        if (c.row >= 0 || !c.focusControl.empty()) w->installEventFilter(this);
         break;
     case forms::Kind::GroupBox:
     case forms::Kind::Custom:
@@ -381,6 +392,27 @@ void QtForm::connectEvents(const forms::Control& c, QWidget* w) {
     }
 }
 
+void QtForm::orderTabs() {
+    // The group boxes were made first, for their controls' sake, and a radio
+    // group's items as late as its first reading: the keys walk the
+    // description's order all the same, a group's items in their group's
+    // place.
+    QWidget* previous = nullptr;
+    const auto follow = [&previous](QWidget* w) {
+        if (w->focusPolicy() == Qt::NoFocus) return;
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    };
+    for (const auto& c : description_.controls) {
+        QWidget* w = widgets_.at(c.name);
+        if (auto* group = qobject_cast<RadioGroup*>(w)) {
+            for (int i = 0; QWidget* item = group->button(i); ++i) follow(item);
+        } else {
+            follow(w);
+        }
+    }
+}
+
 void QtForm::focusMoved(QWidget* now) {
     // An edit of a combo box or a spin box is a child of its control.
     for (QWidget* w = now; w && w != &window_; w = w->parentWidget())
@@ -406,7 +438,12 @@ bool QtForm::eventFilter(QObject* watched, QEvent* event) {
         const std::string name = watched->parent()->objectName().toStdString();
         if (!leaveFocused() || (events_.leave && !events_.leave(name))) return true;
     } else if (event->type() == QEvent::MouseButtonPress && qobject_cast<QLabel*>(watched)) {
-        if (events_.click) events_.click(watched->objectName().toStdString());
+        // A label tied to a field hands it the focus; a row's label stands
+        // for its row.
+        if (QWidget* field = static_cast<QLabel*>(watched)->buddy())
+            field->setFocus(Qt::MouseFocusReason);
+        else if (events_.click)
+            events_.click(watched->objectName().toStdString());
         return true;
     } else if (event->type() == QEvent::FocusOut && events_.leave) {
         // The popup list and another window (an error box) take the focus
@@ -587,6 +624,7 @@ void QtForm::refresh() {
     bindOwnStates();
     bindEdits();
     bindReportLists();
+    orderTabs();
     refreshTabs();
     refreshing_ = false;
     // The pages over this model with it.

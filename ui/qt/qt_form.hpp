@@ -99,6 +99,8 @@ protected:
 private:
     QWidget* create(const forms::Control& control);
     void connectEvents(const forms::Control& control, QWidget* widget);
+    // The Tab key follows the description's order.
+    void orderTabs();
     // What the shared binders leave: group captions, radio items of their
     // own, labels that follow their controls.
     void bindOwnStates();

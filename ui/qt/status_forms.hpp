@@ -10,15 +10,9 @@
 namespace tarvex::ui {
 
 // Installed as platform::currentUi().loadStatus by whoever owns the windows.
-class LoadStatusForm final : public QDialog, public platform::LoadStatusWindow {
+class LoadStatusForm final : public QDialog, public LoadStatusView {
 public:
     explicit LoadStatusForm(QWidget* parent = nullptr);
-    bool isOpen() const override { return model_.isOpen(); }
-    void setStatus(const std::string& text) override { model_.setStatus(text); }
-    void addLine(const std::string& text, bool isError) override { model_.addLine(text, isError); }
-    void setText(platform::LoadField field, const std::string& text) override { model_.setText(field, text); }
-    void setPellunarVisible(bool on) override { model_.setPellunarVisible(on); }
-    void clearLines() override { model_.clearLines(); }
     void showForm() override { open(); }
     void closeForm() override { finish(); }
     // Application-modal until the user closes it.
@@ -27,33 +21,23 @@ public:
     void finish();
     // Lets "Abbrechen" through, then answers whether it was pressed.
     bool cancelRequested() override;
-    LoadStatusModel& model() { return model_; }
 
 private:
-    LoadStatusModel model_;
     QtForm form_;
 };
 
 // Installed as platform::currentUi().saveStatus by whoever owns the windows;
 // the trace export drives it as well.
-class SaveStatusForm final : public QDialog, public platform::SaveStatusWindow {
+class SaveStatusForm final : public QDialog, public SaveStatusView {
 public:
     explicit SaveStatusForm(QWidget* parent = nullptr);
-    void setCaption(const std::string& text) override { model_.setCaption(text); }
-    void setLabel(const std::string& control, const std::string& text) override { model_.setLabel(control, text); }
-    void setFileName(const std::string& text) override { model_.setFileName(text); }
-    void setMemoryName(const std::string& text) override { model_.setMemoryName(text); }
-    void setRange(const std::string& text) override { model_.setRange(text); }
-    void setStatus(const std::string& text) override { model_.setStatus(text); }
     // Not modal, Cancel cleared, painted before the save goes on.
     void show() override;
     void close() override { hide(); }
     // Lets "Abbrechen" through, then answers whether it was pressed.
     bool cancelRequested() override;
-    SaveStatusModel& model() { return model_; }
 
 private:
-    SaveStatusModel model_;
     QtForm form_;
 };
 

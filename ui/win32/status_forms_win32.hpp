@@ -31,46 +31,30 @@ private:
     std::unique_ptr<Win32Form> form_;
 };
 
-class Win32LoadStatusWindow final : public platform::LoadStatusWindow {
+class Win32LoadStatusWindow final : public LoadStatusView {
 public:
     Win32LoadStatusWindow();
-    bool isOpen() const override { return model_.isOpen(); }
-    void setStatus(const std::string& text) override { model_.setStatus(text); }
-    void addLine(const std::string& text, bool isError) override { model_.addLine(text, isError); }
-    void setText(platform::LoadField field, const std::string& text) override { model_.setText(field, text); }
-    void setPellunarVisible(bool on) override { model_.setPellunarVisible(on); }
-    void clearLines() override { model_.clearLines(); }
     void showForm() override;
     void closeForm() override;
     // Modal until the user closes it.
     void showModal() override;
     // Lets "Abbrechen" through, then answers whether it was pressed.
     bool cancelRequested() override;
-    LoadStatusModel& model() { return model_; }
     Win32Form& form() { return *form_; }
 
 private:
-    LoadStatusModel model_;
     std::unique_ptr<Win32Form> form_;
 };
 
-class Win32SaveStatusWindow final : public platform::SaveStatusWindow {
+class Win32SaveStatusWindow final : public SaveStatusView {
 public:
     Win32SaveStatusWindow();
-    void setCaption(const std::string& text) override { model_.setCaption(text); }
-    void setLabel(const std::string& control, const std::string& text) override { model_.setLabel(control, text); }
-    void setFileName(const std::string& text) override { model_.setFileName(text); }
-    void setMemoryName(const std::string& text) override { model_.setMemoryName(text); }
-    void setRange(const std::string& text) override { model_.setRange(text); }
-    void setStatus(const std::string& text) override { model_.setStatus(text); }
     void show() override;
     void close() override;
     bool cancelRequested() override;
-    SaveStatusModel& model() { return model_; }
     Win32Form& form() { return *form_; }
 
 private:
-    SaveStatusModel model_;
     std::unique_ptr<Win32Form> form_;
 };
 

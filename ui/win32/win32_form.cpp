@@ -5,33 +5,14 @@
 #include <algorithm>
 
 #include "platform/host_text.hpp"
+#include "ui/win32/win32_form_parts.hpp"
 
 namespace tarvex::ui::win32 {
 
 namespace {
 
-constexpr const char* kFormClass = "TarvexForm";
-constexpr int kFirstControlId = 1000;
-// A page's controls: no id of the host's, whose default button the dialog
-// keys find by its id among the pages' controls too.
-constexpr int kFirstPageControlId = 5000;
-constexpr int kFirstItemId = 20000;
-// A drop-down's window includes its opened list.
-constexpr int kDropDownHeight = 160;
-
 bool isAscii(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-std::string windowText(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), length + 1)));
-    return fromAnsi(text);
-}
-
-void setWindowText(HWND window, const std::string& utf8) {
-    if (windowText(window) != utf8) SetWindowTextA(window, toAnsi(utf8).c_str());
 }
 
 void registerClass() {
@@ -75,6 +56,18 @@ HFONT fixedFont() {
 
 std::string toAnsi(const std::string& utf8) { return platform::hostText(utf8); }
 
+std::string windowText(HWND window) {
+    const int length = GetWindowTextLengthA(window);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), length + 1)));
+    return fromAnsi(text);
+}
+
+void setWindowText(HWND window, const std::string& utf8) {
+    if (windowText(window) != utf8) SetWindowTextA(window, toAnsi(utf8).c_str());
+}
+
+
 std::string fromAnsi(const std::string& ansi) {
     if (isAscii(ansi) || ansi.size() > 0x7FFFFFFF) return ansi;
     const int length = static_cast<int>(ansi.size());
@@ -88,21 +81,6 @@ std::string fromAnsi(const std::string& ansi) {
     return out;
 }
 
-// One control of the description and its window; a radio group also has
-// the windows of its items.
-struct Win32Form::Slot {
-    forms::Control control;
-    int id = 0;
-    HWND window = nullptr;
-    std::vector<HWND> items;
-    // The items the window shows, as the model gave them.
-    std::vector<std::string> shown;
-    // A list's widest line, in pixels.
-    int extent = 0;
-    // A tab control's pages and the chosen one.
-    std::vector<Win32Form*> pages;
-    int chosen = 0;
-};
 
 Win32Form::Win32Form(const forms::Form& description, FormModel& model, FormEvents events, HWND owner, HMENU menu)
     : description_(description), model_(model), events_(std::move(events)), firstId_(kFirstControlId) {
@@ -233,9 +211,10 @@ void Win32Form::createControl(Slot& slot) {
             style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
             break;
         case forms::Kind::ListBox:
+            // A list that only shows its lines is no stop of the Tab key.
             cls = "LISTBOX";
-            style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
-                     ((c.flags & forms::NoSelection) ? LBS_NOSEL : 0);
+            style |= WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                     ((c.flags & forms::NoSelection) ? LBS_NOSEL : WS_TABSTOP);
             exStyle = WS_EX_CLIENTEDGE;
             break;
         case forms::Kind::ReportList:
@@ -410,6 +389,98 @@ void Win32Form::bindRows(Slot& slot, const ControlState& state) {
     SendMessageA(slot.window, LVM_ENSUREVISIBLE, static_cast<WPARAM>(state.itemIndex), FALSE);
 }
 
+void Win32Form::bindRadioItems(Slot& slot, const ControlState& state) {
+    const auto& c = slot.control;
+    if (state.items != slot.shown) rebuildItems(slot, state.items);
+    for (std::size_t i = 0; i < slot.items.size(); ++i) {
+        SendMessageA(slot.items[i], BM_SETCHECK, static_cast<int>(i) == state.itemIndex ? BST_CHECKED : BST_UNCHECKED,
+                     0);
+        // An item may have a state of its own: "<group>#<index>".
+        const std::string own = c.name + "#" + std::to_string(i);
+        const bool itemKnown = model_.controls().count(own) != 0;
+        const ControlState& item = model_.control(own);
+        EnableWindow(slot.items[i],
+                     state.enabled && groupsAllow(c, &ControlState::enabled) && (!itemKnown || item.enabled));
+        ShowWindow(slot.items[i],
+                   state.visible && groupsAllow(c, &ControlState::visible) && (!itemKnown || item.visible) ? SW_SHOWNA
+                                                                                                          : SW_HIDE);
+    }
+}
+
+void Win32Form::bindEdit(Slot& slot, const std::string& text, const ControlState& state) {
+    setWindowText(slot.window, text);
+    const bool readOnly = (slot.control.flags & forms::ReadOnly) || state.readOnly;
+    if (((GetWindowLongPtrA(slot.window, GWL_STYLE) & ES_READONLY) != 0) != readOnly)
+        SendMessageA(slot.window, EM_SETREADONLY, readOnly, 0);
+}
+
+void Win32Form::bindCombo(Slot& slot, const std::string& text, const ControlState& state) {
+    if (state.items != slot.shown) {
+        SendMessageA(slot.window, CB_RESETCONTENT, 0, 0);
+        for (const auto& item : state.items)
+            SendMessageA(slot.window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(toAnsi(item).c_str()));
+        slot.shown = state.items;
+    }
+    if (slot.control.kind == forms::Kind::DropDownList) {
+        SendMessageA(slot.window, CB_SETCURSEL, static_cast<WPARAM>(state.itemIndex), 0);
+    } else {
+        setWindowText(slot.window, text);
+    }
+}
+
+void Win32Form::bindLines(Slot& slot, const ControlState& state) {
+    // A report grows line by line while it is written: append.
+    const bool grows = state.items.size() >= slot.shown.size() &&
+                       std::equal(slot.shown.begin(), slot.shown.end(), state.items.begin());
+    if (!grows) {
+        SendMessageA(slot.window, LB_RESETCONTENT, 0, 0);
+        slot.shown.clear();
+        slot.extent = 0;
+    }
+    if (state.items.size() != slot.shown.size()) {
+        SendMessageA(slot.window, WM_SETREDRAW, FALSE, 0);
+        // The list scrolls sideways as far as its widest line needs.
+        HDC dc = GetDC(slot.window);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(slot.window, WM_GETFONT, 0, 0)));
+        for (std::size_t i = slot.shown.size(); i < state.items.size(); ++i) {
+            const std::string line = toAnsi(state.items[i]);
+            SendMessageA(slot.window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+            SIZE size{};
+            GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
+            slot.extent = std::max<int>(slot.extent, size.cx + 6);
+        }
+        SelectObject(dc, old);
+        ReleaseDC(slot.window, dc);
+        SendMessageA(slot.window, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(slot.extent), 0);
+        slot.shown = state.items;
+        SendMessageA(slot.window, WM_SETREDRAW, TRUE, 0);
+        if (!slot.shown.empty()) SendMessageA(slot.window, LB_SETTOPINDEX, slot.shown.size() - 1, 0);
+        InvalidateRect(slot.window, nullptr, TRUE);
+    }
+    SendMessageA(slot.window, LB_SETCURSEL, static_cast<WPARAM>(state.itemIndex), 0);
+}
+
+void Win32Form::bindTabs(Slot& slot, const ControlState& state) {
+    std::vector<std::string> tabs;
+    for (const Win32Form* page : slot.pages) {
+        const std::string& own = page->model_.control(page->description_.name).text;
+        tabs.push_back(own.empty() ? page->description_.caption : own);
+    }
+    if (tabs != slot.shown) {
+        SendMessageA(slot.window, TCM_DELETEALLITEMS, 0, 0);
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            std::string ansi = toAnsi(tabs[i]);
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = ansi.data();
+            SendMessageA(slot.window, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+        }
+        slot.shown = tabs;
+    }
+    if (state.itemIndex >= 0) slot.chosen = state.itemIndex;
+    showPages(slot);
+}
+
 void Win32Form::bind(Slot& slot) {
     const auto& c = slot.control;
     const bool known = model_.controls().count(c.name) != 0;
@@ -418,9 +489,7 @@ void Win32Form::bind(Slot& slot) {
     switch (c.kind) {
         case forms::Kind::Label:
         case forms::Kind::Button:
-        case forms::Kind::GroupBox:
-            setWindowText(slot.window, text);
-            break;
+        case forms::Kind::GroupBox: setWindowText(slot.window, text); break;
         case forms::Kind::CheckBox:
         case forms::Kind::RadioButton:
             setWindowText(slot.window, text);
@@ -428,102 +497,15 @@ void Win32Form::bind(Slot& slot) {
             break;
         case forms::Kind::RadioGroup:
             setWindowText(slot.window, text);
-            if (state.items != slot.shown) rebuildItems(slot, state.items);
-            for (std::size_t i = 0; i < slot.items.size(); ++i) {
-                SendMessageA(slot.items[i], BM_SETCHECK,
-                             static_cast<int>(i) == state.itemIndex ? BST_CHECKED : BST_UNCHECKED, 0);
-                // An item may have a state of its own: "<group>#<index>".
-                const std::string own = c.name + "#" + std::to_string(i);
-                const bool itemKnown = model_.controls().count(own) != 0;
-                const ControlState& item = model_.control(own);
-                EnableWindow(slot.items[i],
-                             state.enabled && groupsAllow(c, &ControlState::enabled) && (!itemKnown || item.enabled));
-                ShowWindow(slot.items[i], state.visible && groupsAllow(c, &ControlState::visible) &&
-                                                  (!itemKnown || item.visible)
-                                              ? SW_SHOWNA
-                                              : SW_HIDE);
-            }
+            bindRadioItems(slot, state);
             break;
-        case forms::Kind::Edit: {
-            setWindowText(slot.window, text);
-            const bool readOnly = (c.flags & forms::ReadOnly) || state.readOnly;
-            if (((GetWindowLongPtrA(slot.window, GWL_STYLE) & ES_READONLY) != 0) != readOnly)
-                SendMessageA(slot.window, EM_SETREADONLY, readOnly, 0);
-            break;
-        }
-        case forms::Kind::Custom:
-            break;
+        case forms::Kind::Edit: bindEdit(slot, text, state); break;
+        case forms::Kind::Custom: break;
         case forms::Kind::ComboEdit:
-        case forms::Kind::DropDownList:
-            if (state.items != slot.shown) {
-                SendMessageA(slot.window, CB_RESETCONTENT, 0, 0);
-                for (const auto& item : state.items)
-                    SendMessageA(slot.window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(toAnsi(item).c_str()));
-                slot.shown = state.items;
-            }
-            if (c.kind == forms::Kind::DropDownList) {
-                SendMessageA(slot.window, CB_SETCURSEL, static_cast<WPARAM>(state.itemIndex), 0);
-            } else {
-                setWindowText(slot.window, text);
-            }
-            break;
-        case forms::Kind::ListBox: {
-            // A report grows line by line while it is written: append.
-            const bool grows = state.items.size() >= slot.shown.size() &&
-                               std::equal(slot.shown.begin(), slot.shown.end(), state.items.begin());
-            if (!grows) {
-                SendMessageA(slot.window, LB_RESETCONTENT, 0, 0);
-                slot.shown.clear();
-                slot.extent = 0;
-            }
-            if (state.items.size() != slot.shown.size()) {
-                SendMessageA(slot.window, WM_SETREDRAW, FALSE, 0);
-                // The list scrolls sideways as far as its widest line needs.
-                HDC dc = GetDC(slot.window);
-                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(slot.window, WM_GETFONT, 0, 0)));
-                for (std::size_t i = slot.shown.size(); i < state.items.size(); ++i) {
-                    const std::string line = toAnsi(state.items[i]);
-                    SendMessageA(slot.window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-                    SIZE size{};
-                    GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
-                    slot.extent = std::max<int>(slot.extent, size.cx + 6);
-                }
-                SelectObject(dc, old);
-                ReleaseDC(slot.window, dc);
-                SendMessageA(slot.window, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(slot.extent), 0);
-                slot.shown = state.items;
-                SendMessageA(slot.window, WM_SETREDRAW, TRUE, 0);
-                if (!slot.shown.empty())
-                    SendMessageA(slot.window, LB_SETTOPINDEX, slot.shown.size() - 1, 0);
-                InvalidateRect(slot.window, nullptr, TRUE);
-            }
-            SendMessageA(slot.window, LB_SETCURSEL, static_cast<WPARAM>(state.itemIndex), 0);
-            break;
-        }
-        case forms::Kind::ReportList:
-            bindRows(slot, state);
-            break;
-        case forms::Kind::TabControl: {
-            std::vector<std::string> tabs;
-            for (const Win32Form* page : slot.pages) {
-                const std::string& own = page->model_.control(page->description_.name).text;
-                tabs.push_back(own.empty() ? page->description_.caption : own);
-            }
-            if (tabs != slot.shown) {
-                SendMessageA(slot.window, TCM_DELETEALLITEMS, 0, 0);
-                for (std::size_t i = 0; i < tabs.size(); ++i) {
-                    std::string ansi = toAnsi(tabs[i]);
-                    TCITEMA item{};
-                    item.mask = TCIF_TEXT;
-                    item.pszText = ansi.data();
-                    SendMessageA(slot.window, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
-                }
-                slot.shown = tabs;
-            }
-            if (state.itemIndex >= 0) slot.chosen = state.itemIndex;
-            showPages(slot);
-            break;
-        }
+        case forms::Kind::DropDownList: bindCombo(slot, text, state); break;
+        case forms::Kind::ListBox: bindLines(slot, state); break;
+        case forms::Kind::ReportList: bindRows(slot, state); break;
+        case forms::Kind::TabControl: bindTabs(slot, state); break;
     }
     // A label the model does not know follows the control it stands for.
     if (c.kind == forms::Kind::Label && !known && !c.focusControl.empty()) {
@@ -714,245 +696,6 @@ void Win32Form::end(int result) {
 void Win32Form::closeRequest() {
     if (events_.closing && !events_.closing()) return;
     end(IDCANCEL);
-}
-
-Win32Form* Win32Form::of(HWND window) {
-    if (!window) return nullptr;
-    HWND root = GetAncestor(window, GA_ROOT);
-    char cls[32] = {};
-    if (!root || !GetClassNameA(root, cls, sizeof(cls)) || std::string(cls) != kFormClass) return nullptr;
-    return reinterpret_cast<Win32Form*>(GetWindowLongPtrA(root, GWLP_USERDATA));
-}
-
-LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!form) return DefWindowProcA(hwnd, message, wParam, lParam);
-    return form->onMessage(message, wParam, lParam);
-}
-
-LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (LRESULT result = 0; events_.message && events_.message(message, wParam, lParam, result)) return result;
-    switch (message) {
-        case WM_COMMAND:
-            onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-            return 0;
-        case WM_NOTIFY: {
-            LRESULT answer = 0;
-            if (onTabNotify(*reinterpret_cast<const NMHDR*>(lParam), answer)) return answer;
-            return onNotify(*reinterpret_cast<const NMHDR*>(lParam));
-        }
-        case DM_GETDEFID:
-            if (defaultId_) return MAKELONG(defaultId_, DC_HASDEFID);
-            for (const auto& slot : slots_)
-                if (slot->control.flags & forms::DefaultButton) return MAKELONG(slot->id, DC_HASDEFID);
-            return 0;
-        case WM_CLOSE:
-            closeRequest();
-            return 0;
-        case WM_SIZE:
-            if (wParam != SIZE_MINIMIZED) {
-                clientWidth_ = LOWORD(lParam);
-                clientHeight_ = HIWORD(lParam);
-                layout();
-            }
-            return 0;
-        case WM_GETMINMAXINFO: {
-            // Never smaller than designed.
-            RECT frame{0, 0, description_.clientWidth, description_.clientHeight};
-            AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_STYLE)), GetMenu(hwnd_) != nullptr,
-                               static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_EXSTYLE)));
-            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMinTrackSize.x = frame.right - frame.left;
-            info->ptMinTrackSize.y = frame.bottom - frame.top;
-            return 0;
-        }
-        // As a dialog does: the focus goes back where it was when the form
-        // was left, not to the form itself.
-        case WM_ACTIVATE:
-            if (LOWORD(wParam) == WA_INACTIVE) {
-                if (HWND f = GetFocus(); f && IsChild(hwnd_, f)) focus_ = f;
-            } else if (focus_ && IsWindow(focus_) && IsChild(hwnd_, focus_)) {
-                SetFocus(focus_);
-            }
-            return 0;
-        case WM_SETFOCUS:
-            if (focus_ && IsWindow(focus_) && IsChild(hwnd_, focus_)) SetFocus(focus_);
-            return 0;
-        case WM_HELP:
-            if (events_.help) events_.help();
-            return TRUE;
-        default:
-            return DefWindowProcA(hwnd_, message, wParam, lParam);
-    }
-}
-
-LRESULT Win32Form::onNotify(const NMHDR& header) {
-    Slot* slot = slotOf(header.hwndFrom);
-    if (!slot || slot->control.kind != forms::Kind::ReportList) return 0;
-    const std::string& name = slot->control.name;
-    switch (header.code) {
-        case LVN_ITEMCHANGED: {
-            const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-            if (!refreshing_ && events_.choose && (change.uChanged & LVIF_STATE) &&
-                (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED))
-                events_.choose(name, change.iItem);
-            return 0;
-        }
-        case NM_SETFOCUS:
-            if (events_.focus) events_.focus(name);
-            return 0;
-        case NM_CUSTOMDRAW: {
-            if (!events_.paintCell) return CDRF_DODEFAULT;
-            auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
-            if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
-            if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW;
-            if (draw.nmcd.dwDrawStage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) return CDRF_DODEFAULT;
-            const int row = static_cast<int>(draw.nmcd.dwItemSpec);
-            // Asked for by its column in `top`; the first column's answer is the whole row.
-            RECT cell{LVIR_BOUNDS, draw.iSubItem, 0, 0};
-            SendMessageA(header.hwndFrom, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
-            if (draw.iSubItem == 0)
-                cell.right = cell.left + static_cast<int>(SendMessageA(header.hwndFrom, LVM_GETCOLUMNWIDTH, 0, 0));
-            return events_.paintCell(name, row, draw.iSubItem, draw.nmcd.hdc, cell) ? CDRF_SKIPDEFAULT
-                                                                                    : CDRF_DODEFAULT;
-        }
-        default:
-            return 0;
-    }
-}
-
-void Win32Form::onCommand(WORD id, WORD code, HWND from) {
-    if (!from) {
-        // Escape on a form without a Cancel button; Enter without a default one.
-        if (id == IDCANCEL) return closeRequest();
-        if (id == IDOK) return;
-        // A menu item or an accelerator.
-        if (events_.command) events_.command(id);
-        return;
-    }
-    if (id >= kFirstItemId) {
-        if (code != BN_CLICKED || refreshing_) return;
-        const int slotIndex = (id - kFirstItemId) / 64, item = (id - kFirstItemId) % 64;
-        for (auto& slot : slots_)
-            if (slot->id - firstId_ == slotIndex && slot->control.kind == forms::Kind::RadioGroup) {
-                if (events_.choose) events_.choose(slot->control.name, item);
-                return;
-            }
-        return;
-    }
-    Slot* slot = slotOf(from);
-    if (!slot) {
-        // Escape without a Cancel button, Enter without a default one.
-        if (id == IDCANCEL) closeRequest();
-        return;
-    }
-    if (refreshing_) return;
-    const std::string& name = slot->control.name;
-    switch (slot->control.kind) {
-        case forms::Kind::Button:
-        case forms::Kind::RadioButton:
-            if (code == BN_CLICKED && events_.click) events_.click(name);
-            break;
-        case forms::Kind::CheckBox:
-            if (code == BN_CLICKED && events_.check)
-                events_.check(name, SendMessageA(from, BM_GETCHECK, 0, 0) == BST_CHECKED);
-            break;
-        case forms::Kind::Label:
-            if (code != STN_CLICKED) break;
-            if (HWND target = control(slot->control.focusControl)) {
-                SetFocus(target);
-            } else if (slot->control.row >= 0 && events_.click) {
-                // A row's label stands for its row.
-                events_.click(name);
-            }
-            break;
-        case forms::Kind::Edit:
-            if (code == EN_SETFOCUS && events_.focus) events_.focus(name);
-            if (code == EN_CHANGE && events_.text) events_.text(name, windowText(from));
-            if (code == EN_KILLFOCUS && events_.leave && !events_.leave(name)) SetFocus(from);
-            break;
-        case forms::Kind::ComboEdit:
-        case forms::Kind::DropDownList:
-            if (code == CBN_EDITCHANGE && events_.text) {
-                events_.text(name, windowText(from));
-            } else if (code == CBN_SELCHANGE) {
-                const auto index = static_cast<int>(SendMessageA(from, CB_GETCURSEL, 0, 0));
-                if (index >= 0 && index < static_cast<int>(slot->shown.size())) {
-                    if (events_.text && slot->control.kind == forms::Kind::ComboEdit)
-                        events_.text(name, slot->shown[static_cast<std::size_t>(index)]);
-                    if (events_.choose) events_.choose(name, index);
-                }
-            } else if (code == CBN_KILLFOCUS && events_.leave && !events_.leave(name)) {
-                SetFocus(from);
-            } else if (code == CBN_SETFOCUS && events_.focus) {
-                events_.focus(name);
-            }
-            break;
-        case forms::Kind::ListBox:
-            if (code == LBN_SETFOCUS && events_.focus) events_.focus(name);
-            if (code == LBN_SELCHANGE && events_.choose)
-                events_.choose(name, static_cast<int>(SendMessageA(from, LB_GETCURSEL, 0, 0)));
-            if (code == LBN_DBLCLK && events_.click) events_.click(name);
-            break;
-        default:
-            break;
-    }
-}
-
-namespace {
-
-void dispatch(MSG& msg) {
-    Win32Form* form = Win32Form::of(msg.hwnd);
-    if (form && msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
-        // F1 asks the form for help wherever the focus is on it.
-        SendMessageA(form->handle(), WM_HELP, 0, 0);
-        return;
-    }
-    if (form && IsDialogMessageA(form->handle(), &msg)) return;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-}
-
-}  // namespace
-
-void pumpMessages() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        dispatch(msg);
-    }
-}
-
-void runMessages(const std::function<bool()>& done) {
-    MSG msg;
-    while (!done()) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            // Quit: leave it for the outer loop.
-            if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        dispatch(msg);
-    }
-}
-
-bool registerWindowClass(const char* name, WindowClassLook look) {
-    INITCOMMONCONTROLSEX common{sizeof(common),
-                                ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES};
-    InitCommonControlsEx(&common);
-    const bool face = look == WindowClassLook::Face;
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = face ? 0 : CS_DBLCLKS;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(face ? IDC_ARROW : IDC_IBEAM));
-    wc.hbrBackground = face ? reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1) : nullptr;
-    wc.lpszClassName = name;
-    return RegisterClassExA(&wc) != 0;
 }
 
 }  // namespace tarvex::ui::win32

@@ -104,6 +104,12 @@ private:
     void onCommand(WORD id, WORD code, HWND from);
     LRESULT onNotify(const NMHDR& header);
     void bindRows(Slot& slot, const ControlState& state);
+    // One binder per kind of control that needs more than its text.
+    void bindRadioItems(Slot& slot, const ControlState& state);
+    void bindEdit(Slot& slot, const std::string& text, const ControlState& state);
+    void bindCombo(Slot& slot, const std::string& text, const ControlState& state);
+    void bindLines(Slot& slot, const ControlState& state);
+    void bindTabs(Slot& slot, const ControlState& state);
     // A control is enabled and shown only where its group boxes are.
     bool groupsAllow(const forms::Control& control, bool ControlState::*what) const;
     void create(HWND owner, HMENU menu);

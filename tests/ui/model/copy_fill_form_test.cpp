@@ -6,7 +6,7 @@
 
 #include "core/errors.hpp"
 #include "core/symbol_table.hpp"
-#include "tests/ui/model/dialog_fixture.hpp"
+#include "tests/support/ui/dialog_fixture.hpp"
 #include "ui/model/symbol_picker.hpp"
 
 namespace tarvex::ui {

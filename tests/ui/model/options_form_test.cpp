@@ -6,49 +6,18 @@
 
 #include "platform/settings.hpp"
 #include "platform/ui.hpp"
+#include "tests/support/ui/options_targets.hpp"
+#include "ui/forms/options_forms.hpp"
 #include "ui/model/options_form.hpp"
+#include "ui/model/options_rows.hpp"
 
 namespace tarvex::ui {
 namespace {
 
 using Names = std::vector<std::string>;
 
-// A board on COM3 with a non-default adapter, reset bank 2 of 256k/64k in
-// 32k banks, a processor with hooks (option 5) and one with LPC bytes.
-RecordingOptionsTarget target() {
-    RecordingOptionsTarget t;
-    auto& s = t.snapshot;
-    s.targetName = "P89C51";
-    s.podKennung = 14;
-    s.generation = 1;
-    s.firmwareCode = 21;
-    s.portName = "COM3";
-    s.portAddress = 0x278;
-    s.baudRate = 1;
-    s.resetBank = 2;
-    s.bankingVersion = 3;  // 512k, 32k banks
-    s.bankingMode = 7;     // 256k / 64k
-    s.sfrPort = "P1";
-    s.xdataPort = "8000";
-    s.areaStart = 0x8000;
-    s.waitTimeReset = 25;
-    s.internalClock = 3;
-    s.clockNames = {"a", "b", "c", "d"};
-    s.extReset = true;
-    s.pellunarOption = 2;
-    s.externBank = 0x60;
-    t.manufacturerOfProcessor = {{"P89C51", "Philips"}, {"LPC932", "Philips"}, {"80C51", "Intel"}};
-    t.entries = {{"P89C51", {5, 0}}, {"LPC932", {9, 3}}, {"80C51", {2, 0}}};
-    return t;
-}
-
-struct Fixture {
-    RecordingOptionsTarget t = target();
-    platform::MemorySettingsStore store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScopedUi ui{&boxes};
-    OptionsFormModel model{t, store};
-    Fixture() { model.fill(); }
+struct Fixture : tarvex::test::OptionsOnTarget {
+    Fixture() : OptionsOnTarget(tarvex::test::comTarget()) {}
     ApplyResult apply(OptionsApplier::AskFileName ask = {}) { return OptionsApplier(model, std::move(ask)).apply(); }
 };
 
@@ -56,6 +25,34 @@ std::vector<std::string> names(const std::vector<std::string>& writes) {
     std::vector<std::string> out;
     for (const auto& w : writes) out.push_back(w.substr(0, w.find('(')));
     return out;
+}
+
+// The options each page declares once name controls of that page's form:
+// the plain check boxes as check boxes, the checked edits as fields; and
+// every field of every page is found on its own page.
+TEST(OptionsForm, TheDeclaredOptionsAreControlsOfTheirPages) {
+    const forms::Form* const pages[] = {&forms::optionsPreferencesPage(), &forms::optionsInterfacePage(),
+                                        &forms::optionsProcessorPage(),   &forms::optionsHardwarePage(),
+                                        &forms::optionsBankingPage(),     &forms::optionsWatchdogPage()};
+    const auto formOf = [&](OptionsPage page) { return pages[static_cast<int>(page)]; };
+    for (const auto& row : options::kCheckRows) {
+        const forms::Control* c = formOf(row.page)->find(row.control);
+        ASSERT_NE(c, nullptr) << row.control;
+        EXPECT_EQ(c->kind, forms::Kind::CheckBox) << row.control;
+    }
+    for (const auto& row : options::kEditRows) {
+        const forms::Control* c = formOf(row.page)->find(row.control);
+        ASSERT_NE(c, nullptr) << row.control;
+        EXPECT_TRUE(c->kind == forms::Kind::Edit || c->kind == forms::Kind::ComboEdit) << row.control;
+    }
+    int fields = 0;
+    for (int p = 0; p < kOptionsPageCount; ++p)
+        for (const auto& c : pages[p]->controls) {
+            if (c.kind != forms::Kind::Edit && c.kind != forms::Kind::ComboEdit) continue;
+            ++fields;
+            EXPECT_EQ(static_cast<int>(OptionsFormModel::pageOf(c.name)), p) << c.name;
+        }
+    EXPECT_GE(fields, static_cast<int>(options::kEditRows.size()));
 }
 
 TEST(OptionsForm, OkWithoutChangeWritesBackWhatWasReadInTheFixedOrder) {

@@ -12,7 +12,7 @@
 #include "core/value_stream.hpp"
 #include "platform/stream.hpp"
 #include "tests/support/target/fake_performance_trace.hpp"
-#include "tests/ui/model/dialog_fixture.hpp"
+#include "tests/support/ui/dialog_fixture.hpp"
 #include "ui/model/symbol_picker.hpp"
 
 namespace tarvex::ui {

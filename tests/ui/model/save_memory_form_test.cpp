@@ -6,7 +6,8 @@
 
 #include "core/errors.hpp"
 #include "core/symbol_table.hpp"
-#include "tests/ui/model/dialog_fixture.hpp"
+#include "tests/support/scoped_help.hpp"
+#include "tests/support/ui/dialog_fixture.hpp"
 #include "ui/model/symbol_picker.hpp"
 
 namespace tarvex::ui {
@@ -94,13 +95,12 @@ TEST(SaveMemoryForm, SettingsOutsideTheOfferedItemsGiveTheDefaults) {
 TEST(SaveMemoryForm, BrowsingForFileAndSymbol) {
     Fixture f;
     platform::ScriptedFileDialog files;
-    auto& ui = platform::currentUi();
-    auto* saved = ui.files;
-    ui.files = &files;
     SaveMemoryFormModel m(f.tables(), f.store, "/objects");
     files.answer(platform::FileChoice{"/objects/dump", 3});
-    m.BrowseFile();
-    ui.files = saved;
+    {
+        tarvex::test::ScopedFileDialog scoped(files);
+        m.BrowseFile();
+    }
     ASSERT_EQ(files.requests().size(), 1u);
     EXPECT_EQ(files.requests()[0].title, "Open file");
     EXPECT_EQ(files.requests()[0].filterIndex, 2);

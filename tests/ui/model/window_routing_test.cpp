@@ -2,10 +2,13 @@
 // host object over the simulated board, with a shower that records each
 // form and answers for the user: Cancel leaves no command and the board
 // hears nothing; OK runs the closed dialog's command or chain into the
-// history; the performance forms get the object's measurement, and without
-// one the menu's own caption names what is missing.
+// history; the performance forms work on the object's measurement, which
+// takes the definitions after OK only, and without one the menu's own
+// caption names what is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,13 +21,17 @@
 #include "emulator/emulator.hpp"
 #include "host/agdi_object.hpp"
 #include "host/command_history.hpp"
+#include "host/load/loader.hpp"
 #include "sim/board.hpp"
 #include "tests/support/host/sim_host.hpp"
+#include "tests/support/scoped_help.hpp"
 #include "ui/model/break_form.hpp"
 #include "ui/model/copy_fill_form.hpp"
+#include "ui/model/performance_forms.hpp"
 #include "ui/model/save_memory_form.hpp"
 #include "ui/model/save_trace_model.hpp"
 #include "ui/model/select_form.hpp"
+#include "ui/model/status_forms.hpp"
 #include "ui/model/trace_settings_form.hpp"
 #include "ui/model/window_routing.hpp"
 
@@ -37,9 +44,8 @@ struct RecordingForms final : MenuForms {
     std::vector<std::string> shown;
     std::function<void(FormModel&)> fill;
     bool ok = false;
-    TPerformance* definitions = nullptr;
     std::uint32_t capacity = 0;
-    const TPerformanceList* analysis = nullptr;
+    std::vector<std::array<std::string, 7>> analysed;
     int busy = 0;
 
     bool show(FormModel& model) {
@@ -54,14 +60,13 @@ struct RecordingForms final : MenuForms {
     bool breaks(BreakFormModel& model) override { return show(model); }
     bool traceSettings(TraceSettingsFormModel& model) override { return show(model); }
     bool saveTrace(SaveTraceModel& model) override { return show(model); }
-    void performanceDefinitions(TPerformance& perf, std::uint32_t traceCapacity, const DialogTables&) override {
-        shown.push_back("Performance settings");
-        definitions = &perf;
-        capacity = traceCapacity;
+    bool performanceDefinitions(PerfDefineModel& model) override {
+        capacity = model.Settings().maxFrames;
+        return show(model);
     }
-    void performanceAnalysis(const TPerformanceList& result, const IPerformanceTrace*, const IBankingInfo*) override {
-        shown.push_back("Performance analysis");
-        analysis = &result;
+    bool performanceAnalysis(PerfAnalyseModel& model) override {
+        analysed = model.Rows();
+        return show(model);
     }
     std::unique_ptr<platform::BusyCursor> busyCursor() override {
         ++busy;
@@ -238,30 +243,70 @@ TEST(WindowRouting, ThePerformanceFormsGetTheMeasurementAndWithoutOneTheMenusCap
     EXPECT_TRUE(h.forms.shown.empty());
     h.boxes.clear();
 
+    // Cancel leaves the measurement; OK hands it what the form holds: one
+    // range "start", trace mode 1, the measurement on.
+    h.forms.fill = as<PerfDefineModel>([&](PerfDefineModel& m) {
+        EXPECT_EQ(m.Definitionen().Items.size(), perf->Definitionen().Items.size());
+        m.EditText("BereichAdresse", "0000 0100");
+        m.EditText("Kommentar", "start");
+        EXPECT_TRUE(m.Insert());
+        m.SetTimeBase(1);
+        m.SetPerfMode(true);
+    });
+    h.forms.shown.clear();
     h.pick("Performance definitions...");
     EXPECT_EQ(h.forms.shown, std::vector<std::string>{"Performance settings"});
-    EXPECT_EQ(h.forms.definitions, perf);
+    EXPECT_TRUE(perf->Definitionen().Items.empty());
+    EXPECT_FALSE(perf->Active());
+    h.forms.ok = true;
+    h.pick("Performance definitions...");
+    h.forms.fill = nullptr;
     const IPerformanceTrace* trace = h.object->PerformanceTrace();
     EXPECT_EQ(h.forms.capacity, trace ? static_cast<std::uint32_t>(std::max(trace->capacity(), 1)) : 32768u);
     EXPECT_GT(h.forms.capacity, 0u);
 
     // A halt while measuring leaves a result, worked out under the busy
-    // cursor.
-    TPerformanceList ranges;
-    ranges.Items.push_back(std::make_unique<TPerformanceItem>());
-    ranges.Items[0]->Name = "start";
-    ranges.Items[0]->RangeText = "0000 0100";
-    perf->SetDefinitionen(ranges);
-    perf->SetTraceModus(1);
-    perf->SetActive(true);
-    ASSERT_EQ(h.object->AG_GoStep(2, 3, nullptr), 0u);
-    ASSERT_TRUE(perf->HasErgebnis());
+    // cursor: the range and the rest of the run.
+    ASSERT_NO_FATAL_FAILURE(h.expectMeasuringTheStartRange(*perf));
     h.forms.shown.clear();
     h.pick("Performance analysis...");
     EXPECT_EQ(h.forms.shown, std::vector<std::string>{"Performance analysis"});
-    ASSERT_NE(h.forms.analysis, nullptr);
-    EXPECT_GE(h.forms.analysis->Items.size(), 2u);
+    ASSERT_GE(h.forms.analysed.size(), 2u);
+    EXPECT_EQ(h.forms.analysed[0][6], "start");
     EXPECT_EQ(h.forms.busy, 1);
+    for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
+}
+
+// The load status form as a build shows it: what the load writes goes to its
+// model, and whether it was shown.
+struct ShownLoadStatus final : LoadStatusView {
+    void showForm() override {
+        shown = true;
+        model_.setOpen(true);
+    }
+    void closeForm() override { model_.setOpen(false); }
+    bool shown = false;
+};
+
+// A program load shows the load status form while it runs: the file, its
+// lines and symbols, and the form closed at the end.
+TEST(WindowRouting, AProgramLoadShowsTheLoadStatusForm) {
+    MenuHost h;
+    ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
+    h.boxes.clear();
+    if (!std::filesystem::exists(test::sourceDir() / "examples" / "build" / "ports.omf"))
+        GTEST_SKIP() << "examples not built";
+    ShownLoadStatus status;
+    {
+        test::ScopedUiPart<platform::LoadStatusWindow, &platform::Ui::loadStatus> scoped(status);
+        ASSERT_NO_FATAL_FAILURE(h.loadObject());
+    }
+    ASSERT_FALSE(h.object->Loader().Failed());
+    EXPECT_TRUE(status.shown);
+    EXPECT_FALSE(status.isOpen());
+    EXPECT_NE(status.model().control("Dateiname").text.find("ports.omf"), std::string::npos);
+    EXPECT_NE(status.model().control("ZeilenAnzahl").text, "0");
+    EXPECT_NE(status.model().control("SymbolAnzahl").text, "0");
     for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
 }
 

@@ -1,5 +1,6 @@
-// The windows' tests run on the offscreen platform unless told otherwise:
-// no display needed, and never the abort of a QApplication without one.
+// The Qt windows' tests (those of the driver's windows and of the windowed
+// checker) run on the offscreen platform unless told otherwise: no display
+// needed, and never the abort of a QApplication without one.
 #include <gtest/gtest.h>
 
 #include <QApplication>

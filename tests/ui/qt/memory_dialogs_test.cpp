@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/symbol_table.hpp"
+#include "tests/support/ui/dialog_fixture.hpp"
 #include "ui/qt/history_combo.hpp"
 #include "ui/qt/driver/copy_fill_dialog.hpp"
 #include "ui/qt/radio_group.hpp"
@@ -75,13 +76,10 @@ TEST(CopyFillDialog, ThreeTasksAndTheCommandAfterOk) {
 }
 
 TEST(SaveMemoryDialog, FormatAndMemoryButtons) {
-    TSymboltabelle symbols;
-    platform::MemorySettingsStore store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScopedUi ui(&boxes);
-    DialogTables tables;
-    tables.symbols = &symbols;
-    SaveMemoryFormModel model(tables, store, "/objects");
+    tarvex::test::DialogFixture f;
+    auto& store = f.store;
+    auto& boxes = f.boxes;
+    SaveMemoryFormModel model(f.tables(), store, "/objects");
     SaveMemoryDialog dialog(model, store);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -314,6 +314,8 @@ TEST(MenuDialogs, SaveTraceWritesTheTextUnderTheProgressFormAndCancelEndsIt) {
     for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
 }
 
+// What the load writes into the form is the routing test's; here the Qt
+// form is the one shown, and hidden again.
 TEST(MenuDialogs, AProgramLoadShowsTheLoadStatusForm) {
     MenuHost h;
     ASSERT_EQ(h.start(), 0u);
@@ -323,8 +325,6 @@ TEST(MenuDialogs, AProgramLoadShowsTheLoadStatusForm) {
     auto* form = dynamic_cast<LoadStatusForm*>(platform::currentUi().loadStatus);
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_NE(form->model().control("Dateiname").text.find("ports.omf"), std::string::npos);
-    EXPECT_NE(form->model().control("ZeilenAnzahl").text, "0");
     for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
 }
 

@@ -28,6 +28,8 @@
 #include "sim/sim_serial_port.hpp"
 #include "sim/standin_root.hpp"
 #include "tests/support/host/sim_host.hpp"
+#include "tests/support/scoped_help.hpp"
+#include "tests/support/ui/options_targets.hpp"
 #include "tests/support/test_support.hpp"
 #include "platform/ui.hpp"
 #include "tests/ui/qt/ui_test_support.hpp"
@@ -38,41 +40,9 @@
 namespace tarvex::ui {
 namespace {
 
-RecordingOptionsTarget usbTarget() {
-    RecordingOptionsTarget t;
-    auto& s = t.snapshot;
-    s.targetName = "P89C51";
-    s.podKennung = 14;
-    s.firmwareCode = 21;
-    s.firmwareText = "V5.21";
-    s.deviceNumber = "1234-56";
-    s.portName = "USB";
-    s.usbSerial = "TX0002";
-    s.bankingVersion = 3;
-    s.bankingMode = 7;  // 256k / 64k in 32k banks
-    s.resetBank = 2;
-    s.sfrPort = "P1";
-    s.xdataPort = "8000";
-    s.areaStart = 0x8000;
-    s.waitTimeReset = 25;
-    s.clockNames = {"  1,8432", "  3,6864", " 11,0592", " 22,1184"};
-    s.internalClock = 2;
-    t.boards = {"TX0001", "TX0002"};
-    t.manufacturerOfProcessor = {{"P89C51", "Philips"}, {"LPC932", "Philips"}, {"80C51", "Intel"}};
-    t.entries = {{"P89C51", {5, 2}}, {"LPC932", {9, 3}}, {"80C51", {2, 0}}, {"DS80C390", {10, 0}}};
-    t.manufacturerOfProcessor["DS80C390"] = "Dallas";
-    return t;
-}
-
-struct Shown {
-    RecordingOptionsTarget t = usbTarget();
-    platform::MemorySettingsStore store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScopedUi ui{&boxes};
-    OptionsFormModel model{t, store};
+struct Shown : tarvex::test::OptionsOnTarget {
     std::unique_ptr<OptionsDialog> dialog;
-    Shown() {
-        model.fill();
+    Shown() : OptionsOnTarget(tarvex::test::usbTarget()) {
         dialog = std::make_unique<OptionsDialog>(model, store);
         dialog->show();
         dialog->activateWindow();
@@ -94,22 +64,19 @@ struct Shown {
 
 TEST(OptionsDialog, SixPagesShowTheComponentsAndHelpFollowsThePage) {
     Shown s;
-    platform::RecordingHelpViewer viewer;
-    auto& ui = platform::currentUi();
-    auto* savedHelp = ui.help;
-    ui.help = &viewer;
     auto& d = *s.dialog;
     EXPECT_EQ(d.windowTitle(), "Options");
-    const char* shots[] = {"Preferences", "Interface", "Processor", "Hardware", "Banking", "Watchdog"};
-    for (int i = 0; i < kOptionsPageCount; ++i) {
-        d.pages()->setCurrentIndex(i);
-        EXPECT_EQ(d.pages()->tabText(i), shots[i]);
-        QTest::mouseClick(s.find<QPushButton>("HelpButton"), Qt::LeftButton);
-        saveShot(d, std::string("TFormOptions-") + shots[i]);
+    {
+        platform::RecordingHelpViewer viewer;
+        tarvex::test::ScopedHelpViewer scoped(viewer);
+        for (int i = 0; i < kOptionsPageCount; ++i) {
+            d.pages()->setCurrentIndex(i);
+            EXPECT_EQ(d.pages()->tabText(i), kOptionsPageCaptions[static_cast<std::size_t>(i)]);
+            QTest::mouseClick(s.find<QPushButton>("HelpButton"), Qt::LeftButton);
+            saveShot(d, std::string("TFormOptions-") + kOptionsPageCaptions[static_cast<std::size_t>(i)]);
+        }
+        ASSERT_NO_FATAL_FAILURE(tarvex::test::expectHelpFollowsThePage(viewer));
     }
-    ASSERT_EQ(viewer.calls().size(), 6u);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(viewer.calls()[static_cast<std::size_t>(i)].second, i == 4 ? 910u : 905u);
-    ui.help = savedHelp;
     EXPECT_EQ(s.find<QListWidget>("UsbList")->count(), 2);
     EXPECT_EQ(s.find<QListWidget>("UsbList")->currentRow(), 1);
     EXPECT_EQ(s.find<QComboBox>("ResetBank")->currentText(), "2");
@@ -185,17 +152,16 @@ TEST(OptionsDialog, InvalidFieldsHoldTheFocusButNeverTheWayToCancel) {
 TEST(OptionsDialog, ABootLoaderBrowsedOnAFreshDialogTakesTheDefaultAddress) {
     Shown s;
     platform::ScriptedFileDialog files;
-    auto& ui = platform::currentUi();
-    auto* savedFiles = ui.files;
-    ui.files = &files;
     files.answer(platform::FileChoice{"/boot/loader.bin", 1});
     auto& d = *s.dialog;
     d.pages()->setCurrentIndex(0);
     EXPECT_EQ(s.find<QComboBox>("BootAddress")->currentText(), "default");
     s.find<QCheckBox>("BootLoaderCheck")->click();
     EXPECT_TRUE(s.find<QPushButton>("BrowseButton")->isEnabled());
-    QTest::mouseClick(s.find<QPushButton>("BrowseButton"), Qt::LeftButton);
-    ui.files = savedFiles;
+    {
+        tarvex::test::ScopedFileDialog scoped(files);
+        QTest::mouseClick(s.find<QPushButton>("BrowseButton"), Qt::LeftButton);
+    }
     ASSERT_EQ(files.requests().size(), 1u);
     EXPECT_EQ(files.requests()[0].filter, "Binary files (*.bin)|*.bin");
     EXPECT_EQ(s.find<QComboBox>("BootFileName")->currentText(), "/boot/loader.bin");

@@ -16,6 +16,7 @@
 
 #include "core/symbol_table.hpp"
 #include "tests/support/target/fake_performance_trace.hpp"
+#include "tests/support/ui/window_examples.hpp"
 #include "ui/qt/history_combo.hpp"
 #include "ui/qt/driver/performance_dialogs.hpp"
 
@@ -23,13 +24,10 @@ namespace tarvex::ui {
 namespace {
 
 TEST(PerformanceDefineDialog, DefaultButtonFollowsTheFocusAndOkKeepsTheForm) {
-    TSymboltabelle symbols;
+    tarvex::test::Measurement measured;
     platform::MemorySettingsStore store;
-    DialogTables tables;
-    tables.symbols = &symbols;
-    test::FakePerformanceTrace trace;
-    TPerformance perf(std::make_unique<TVokWinValidator>(&symbols, nullptr, nullptr, nullptr),
-                      TPerformanceWiring{&trace});
+    const DialogTables tables = measured.tables();
+    TPerformance& perf = measured.perf;
     PerfDefineModel model(tables, store, PerfSettingsOf(perf, 131072));
     PerformanceDefineDialog dialog(model, store);
     dialog.show();
@@ -74,39 +72,15 @@ TEST(PerformanceDefineDialog, DefaultButtonFollowsTheFocusAndOkKeepsTheForm) {
     QTest::mouseClick(dialog.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
-    model.ApplyTo(perf);
-    EXPECT_EQ(perf.MaxFrames(), 400u);
-    ASSERT_EQ(perf.Definitionen().Items.size(), 2u);
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormAdresse", "History0", ""), "0100 0180");
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormAdresse", "History1", ""), "0200 0280");
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormName", "History0", ""), "second");
-    const int widths[] = {200, 40, 40, 150};
-    for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(store.readInteger(kDriverKey, "PerfForm", "Spalte" + std::to_string(c), -1), widths[c]);
+    tarvex::test::expectDefinitionsKept(model, perf, store);
     for (const char* value : {"Left", "Top"})
         EXPECT_NE(store.readInteger(kDriverKey, "PerfForm", value, -99999), -99999) << value;
 }
 
 TEST(PerformanceAnalyseDialog, BarsFollowTheShareAndStayInTheirColumn) {
     platform::MemorySettingsStore store;
-    test::FakePerformanceTrace trace;
-    TPerformanceList result;
-    // The last two as a project option file may bring them back.
-    const double percents[] = {25, 50, 100, std::nan(""), 1e300};
-    for (std::size_t i = 0; i < std::size(percents); ++i) {
-        auto item = std::make_unique<TPerformanceItem>();
-        item->EntryAddress = UnbankedAdresse(static_cast<std::uint16_t>(0x100 * (i + 1)));
-        item->ExitAddress = UnbankedAdresse(static_cast<std::uint16_t>(0x100 * (i + 1) + 0x40));
-        item->Name = "range " + std::to_string(i);
-        item->Percent = percents[i];
-        item->AddCall(static_cast<std::uint32_t>(10 * (i + 1)));
-        item->AddCall(5);
-        item->NetTime = 3;
-        result.Items.push_back(std::move(item));
-    }
-    result.FrameCount = 12;
-    result.RunTime = 200;
-    result.Messages = {"Trace frame 4 ignored: start address 0100 missing"};
+    tarvex::test::FakePerformanceTrace trace;
+    const TPerformanceList result = tarvex::test::analysedRanges();
     PerfAnalyseModel model(store, nullptr, &trace);
     model.SetErgebnis(result);
     PerformanceAnalyseDialog dialog(model);
@@ -132,19 +106,7 @@ TEST(PerformanceAnalyseDialog, BarsFollowTheShareAndStayInTheirColumn) {
         const QColor c = image.pixelColor(x + static_cast<int>(w * at), r.center().y());
         return c.red() > 200 && c.green() < 60 && c.blue() < 60;
     };
-    struct Row {
-        int row;
-        bool inside, outside;  // at a fifth and at four fifths of the column
-    } const rows[] = {{0, true, false}, {1, true, false}, {2, true, true}, {3, false, false}, {4, true, true}};
-    for (const auto& r : rows) {
-        EXPECT_EQ(red(r.row, 0.2), r.inside) << r.row;
-        EXPECT_EQ(red(r.row, 0.8), r.outside) << r.row;
-    }
-    // Half of the column for the 50 % row: red just inside, not just past.
-    EXPECT_TRUE(red(1, 0.45));
-    EXPECT_FALSE(red(1, 0.55));
-    // Nothing painted past the column.
-    EXPECT_FALSE(red(4, 1.0 + 3.0 / w));
+    tarvex::test::expectBarsFollowTheShare(red, 1.0 + 3.0 / w);
     saveShot(dialog, "TFormPerformanceAnalyse");
 }
 

@@ -20,6 +20,7 @@
 #include "ui/qt/layout_check.hpp"
 #include "ui/qt/qt_form.hpp"
 #include "ui/qt/radio_group.hpp"
+#include "tests/support/ui/every_form.hpp"
 
 namespace tarvex::ui {
 namespace {
@@ -129,6 +130,63 @@ TEST(QtForm, BuildsEveryKindAndBindsItByNameBothWays) {
     EXPECT_TRUE(window.isVisible()) << "Escape is the Cancel button's, not the window's";
 }
 
+// The control a focused widget belongs to: a combo box's edit is the combo
+// box's, a radio item its group's.
+std::string controlOf(const QtForm& form, const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (form.control(w->objectName().toStdString()) == w) return w->objectName().toStdString();
+    return "?";
+}
+
+// A form of the driver on its bare model, shown in an active window.
+struct BareForm {
+    explicit BareForm(const forms::Form& description)
+        : model(tarvex::test::bareModel(description)), form(window, description, model) {
+        window.show();
+        window.activateWindow();
+    }
+    FormModel model;
+    QDialog window;
+    QtForm form;
+};
+
+TEST(QtForm, TabWalksEveryFormInTheDescriptionsOrder) {
+    for (const forms::Form* description : tarvex::test::everyForm()) {
+        SCOPED_TRACE(description->name);
+        BareForm bare(*description);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&bare.window));
+        const QtForm& form = bare.form;
+        const auto walk = tarvex::test::tabWalk(
+            *description,
+            [&](const std::string& name) {
+                QWidget* first = form.control(name);
+                if (auto* group = qobject_cast<RadioGroup*>(first)) first = group->button(0);
+                first->setFocus(Qt::TabFocusReason);
+            },
+            [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); },
+            [&] { return controlOf(form, QApplication::focusWidget()); });
+        EXPECT_EQ(walk, tarvex::test::tabStops(*description));
+    }
+}
+
+TEST(QtForm, ClickingALabelTiedToAFieldFocusesTheField) {
+    // Every label of every form that names a field.
+    int labels = 0;
+    for (const forms::Form* description : tarvex::test::everyForm()) {
+        BareForm bare(*description);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&bare.window));
+        for (const auto& c : description->controls) {
+            if (c.kind != forms::Kind::Label || c.focusControl.empty()) continue;
+            SCOPED_TRACE(description->name + "." + c.name);
+            ++labels;
+            bare.window.setFocus();
+            QTest::mouseClick(bare.form.control(c.name), Qt::LeftButton, {}, QPoint(2, 2));
+            EXPECT_EQ(controlOf(bare.form, QApplication::focusWidget()), c.focusControl);
+        }
+    }
+    EXPECT_GT(labels, 0);
+}
+
 TEST(QtForm, SizesToTheFontAndFollowsAResize) {
     OpenModel model;
     QDialog window;
@@ -200,3 +258,4 @@ TEST(QtForm, TakesTheViewsWidgetsAndReportsFocusAndClosing) {
 
 }  // namespace
 }  // namespace tarvex::ui
+

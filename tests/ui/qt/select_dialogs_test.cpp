@@ -10,6 +10,7 @@
 
 #include "emulator/debug/kdo_select_table.hpp"
 #include "tests/support/target/offline_select.hpp"
+#include "tests/support/ui/offline_form.hpp"
 #include "ui/qt/history_combo.hpp"
 #include "ui/qt/radio_group.hpp"
 #include "tests/support/fake_trace.hpp"
@@ -29,9 +30,8 @@ void type(HistoryCombo* combo, const char* text) {
 }
 
 TEST(BasicBreakDialog, SetClickAndCycle) {
-    OfflineRig r;
-    BasicBreakFormModel model(r.store);
-    model.SetSettings(r.offline.get());
+    tarvex::test::OfflineForm<BasicBreakFormModel> r;
+    auto& model = r.model;
     {
         BasicBreakDialog dialog(model, r.store);
         dialog.show();
@@ -85,10 +85,9 @@ TEST(MapDialog, SetAndDefaults) {
 }
 
 TEST(BreakSettingsDialog, ChannelsModesAndCounters) {
-    OfflineRig r;
-    test::FakeTraceControl trace;
-    BreakFormModel model(r.store, &trace);
-    model.SetSettings(r.offline.get());
+    tarvex::test::FakeTraceControl trace;
+    tarvex::test::OfflineForm<BreakFormModel> r(&trace);
+    auto& model = r.model;
     BreakSettingsDialog dialog(model, r.store);
     dialog.show();
     // Leaving a field needs the focus events of the active window.
@@ -141,9 +140,8 @@ TEST(BreakSettingsDialog, ChannelsModesAndCounters) {
 }
 
 TEST(TraceSettingsDialog, TriggersFiltersAndOptions) {
-    OfflineRig r;
-    TraceSettingsFormModel model(r.store);
-    model.SetSettings(r.offline.get());
+    tarvex::test::OfflineForm<TraceSettingsFormModel> r;
+    auto& model = r.model;
     TraceSettingsDialog dialog(model, r.store);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

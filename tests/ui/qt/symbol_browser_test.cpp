@@ -16,6 +16,7 @@
 #include "core/symbol_table.hpp"
 #include "host/load/loader_cdb.hpp"
 #include "tests/support/test_support.hpp"
+#include "tests/support/ui/window_examples.hpp"
 #include "tests/ui/qt/ui_test_support.hpp"
 #include "ui/qt/history_combo.hpp"
 #include "ui/qt/caret_list_view.hpp"
@@ -25,27 +26,8 @@
 namespace tarvex::ui {
 namespace {
 
-struct Example {
-    TSymboltabelle symbols;
-    TZeilennummertabelle lines{symbols};
-    TRegisterTabelle registers;
-    Example() {
-        std::ifstream in(tarvex::test::sourceDir() / "examples" / "build" / "types.cdb");
-        std::vector<std::string> text;
-        for (std::string line; std::getline(in, line);) text.push_back(line);
-        TCdbLoader loader(symbols, lines);
-        loader.Load(text);
-        registers.AddRegister("ACC", "", 0, 0, 0, 0xE0, "");
-        registers.AddRegister("B", "", 0, 0, 0, 0xF0, "");
-        registers.AddRegister("PSW", "", 0, 0, 0, 0xD0, "");
-        registers.AddRegister("DPTR", "DPL", 1, 0, 0x83, 0x82, "DPH");
-        registers.AddRegister("CY", "", 2, 0x80, 0, 0xD7, "");
-    }
-    SymbolBrowserSources sources() { return {&symbols, &lines, &registers, true}; }
-};
-
 TEST(SymbolBrowserDialog, ShowsTheLoadedExampleInItsThreeModes) {
-    Example ex;
+    tarvex::test::LoadedExample ex;
     platform::MemorySettingsStore store;
     SymbolBrowserModel model(ex.sources(), store);
     SymbolBrowserDialog dialog(model, store);
@@ -96,12 +78,9 @@ TEST(SymbolBrowserDialog, ShowsTheLoadedExampleInItsThreeModes) {
 }
 
 TEST(QtSymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
-    Example ex;
+    tarvex::test::LoadedExample ex;
     platform::MemorySettingsStore store;
-    TSymboltabelle none;
-    bool empty = false;
-    QtSymbolPicker picker([&] { return empty ? SymbolBrowserSources{&none, nullptr, nullptr, false} : ex.sources(); },
-                          store);
+    QtSymbolPicker picker(ex.sourcesUntilEmptied(), store);
     ScopedSymbolPicker scope(&picker);
     test::whenModal([](QWidget& w) {
         auto* ok = w.findChild<QPushButton*>("OkButton");
@@ -110,12 +89,7 @@ TEST(QtSymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
         name->setText("TICK");
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    const auto picked = pickSymbol({PickMode::Symbols, klasse::Program | klasse::Modul, "Accept"});
-    ASSERT_TRUE(picked);
-    EXPECT_EQ(picked->name, ":TYPES:TICK");
-    EXPECT_EQ(picked->kind, sspProgram);  // the label comes before the function of that name
-    EXPECT_EQ(picked->address.offset, 0x78);
-    EXPECT_EQ(store.readString(kDriverKey, "SymbolFormSymbolName", "History0", ""), "TICK");
+    ASSERT_NO_FATAL_FAILURE(tarvex::test::expectTickPicked(store));
 
     test::whenModal([](QWidget& w) { static_cast<QDialog&>(w).reject(); });
     EXPECT_FALSE(pickSymbol({PickMode::Lines, std::nullopt, ""}));
@@ -126,7 +100,7 @@ TEST(QtSymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
         QTest::mouseClick(ok, Qt::LeftButton);
         if (w.isVisible()) static_cast<QDialog&>(w).reject();
     });
-    empty = true;
+    ex.emptied = true;
     EXPECT_FALSE(pickSymbol({PickMode::Symbols, std::nullopt, ""}));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/symbol_table.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
+#include "tests/support/ui/dialog_fixture.hpp"
 #include "ui/win32/driver/copy_fill_win32.hpp"
 #include "ui/win32/driver/dialog_runner.hpp"
 #include "ui/win32/driver/maintenance_win32.hpp"
@@ -14,7 +15,7 @@
 namespace tarvex::ui::win32 {
 namespace {
 
-bool checked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+using test::checked;
 
 TEST(CopyFillWin32, ThreeTasksAndTheCommandAfterOk) {
     TSymboltabelle symbols;
@@ -26,10 +27,7 @@ TEST(CopyFillWin32, ThreeTasksAndTheCommandAfterOk) {
     tables.systemMode = true;
     CopyFillFormModel model(tables, store);
     CopyFillWin32 view(model, store, nullptr);
-    auto& form = view.form();
-    placeDialog(form, model);
-    form.show();
-    pumpMessages();
+    auto& form = test::shown(view.form(), model);
     EXPECT_EQ(test::textOf(form.handle()), "Copy memory range");
     EXPECT_EQ(test::textOf(form.control("NachOderMit")), "&Destination address:");
     EXPECT_EQ(test::textOf(form.item("SpeicherGroup", 6)), "SysSelect ab 5.0");
@@ -93,18 +91,12 @@ TEST(CopyFillWin32, CancelLeavesTheHistoriesAndKeepsThePlace) {
 }
 
 TEST(SaveMemoryWin32, FormatAndMemoryButtons) {
-    TSymboltabelle symbols;
-    platform::MemorySettingsStore store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScopedUi ui(&boxes);
-    DialogTables tables;
-    tables.symbols = &symbols;
-    SaveMemoryFormModel model(tables, store, "C:\\objects");
+    tarvex::test::DialogFixture f;
+    auto& store = f.store;
+    auto& boxes = f.boxes;
+    SaveMemoryFormModel model(f.tables(), store, "C:\\objects");
     SaveMemoryWin32 view(model, store, nullptr);
-    auto& form = view.form();
-    placeDialog(form, model);
-    form.show();
-    pumpMessages();
+    auto& form = test::shown(view.form(), model);
     EXPECT_EQ(test::textOf(form.handle()), "Save memory range into file");
     EXPECT_FALSE(IsWindowVisible(form.control("RadioSys")));
     EXPECT_EQ(test::textOf(form.control("OkButton")), "Save");

@@ -260,30 +260,26 @@ private:
     HHOOK hook_ = nullptr;
 };
 
+// What the load writes into the form is the routing test's; here the
+// Win32 form is the one shown, and hidden again, its fields showing the
+// model.
 TEST(Win32MenuDialogs, AProgramLoadShowsTheLoadStatusForm) {
     MenuHost h;
     ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
     h.boxes.clear();
-    const auto program = tarvex::test::sourceDir() / "examples" / "build" / "ports.omf";
-    if (!std::filesystem::exists(program)) GTEST_SKIP() << "examples not built";
+    if (!std::filesystem::exists(tarvex::test::sourceDir() / "examples" / "build" / "ports.omf"))
+        GTEST_SKIP() << "examples not built";
     auto* status = dynamic_cast<Win32LoadStatusWindow*>(platform::currentUi().loadStatus);
     ASSERT_NE(status, nullptr);
     Win32Form& form = status->form();
     {
         ShowWatch watch(form.handle());
-        TVokWinKommando load(cmd::Load);
-        load.memoryKind = memkind::Program;
-        load.fileFormat = fileformat::Object;
-        load.options = loadflag::ClearSymbols;
-        load.text1 = program.string();
-        ASSERT_TRUE(Execute(load, h.object->Commands()));
+        ASSERT_NO_FATAL_FAILURE(h.loadObject());
         EXPECT_TRUE(watch.seen());
     }
     ASSERT_FALSE(h.object->Loader().Failed());
     EXPECT_FALSE(IsWindowVisible(form.handle()));
-    EXPECT_NE(test::textOf(form.control("Dateiname")).find("ports.omf"), std::string::npos);
-    EXPECT_NE(test::textOf(form.control("ZeilenAnzahl")), "0");
-    EXPECT_NE(test::textOf(form.control("SymbolAnzahl")), "0");
+    EXPECT_EQ(test::textOf(form.control("Dateiname")), status->model().control("Dateiname").text);
     for (const auto& b : h.boxes.shown()) ADD_FAILURE() << b.text;
 }
 

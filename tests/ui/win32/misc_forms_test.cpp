@@ -19,6 +19,7 @@
 #include "host/status_line.hpp"
 #include "tests/support/target/sim_target.hpp"
 #include "tests/support/test_support.hpp"
+#include "tests/support/ui/window_examples.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
 #include "ui/model/save_memory_form.hpp"
 #include "ui/win32/driver/maintenance_win32.hpp"
@@ -32,51 +33,19 @@
 namespace tarvex::ui::win32 {
 namespace {
 
-bool checked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+using test::checked;
 
 int selectedRow(HWND list) {
     return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-std::string cellOf(HWND list, int row, int column) {
-    char text[256] = {};
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof(text);
-    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
-struct Example {
-    TSymboltabelle symbols;
-    TZeilennummertabelle lines{symbols};
-    TRegisterTabelle registers;
-    Example() {
-        std::ifstream in(tarvex::test::sourceDir() / "examples" / "build" / "types.cdb");
-        std::vector<std::string> text;
-        for (std::string line; std::getline(in, line);) text.push_back(line);
-        TCdbLoader loader(symbols, lines);
-        loader.Load(text);
-        registers.AddRegister("ACC", "", 0, 0, 0, 0xE0, "");
-        registers.AddRegister("B", "", 0, 0, 0, 0xF0, "");
-        registers.AddRegister("PSW", "", 0, 0, 0, 0xD0, "");
-        registers.AddRegister("DPTR", "DPL", 1, 0, 0x83, 0x82, "DPH");
-        registers.AddRegister("CY", "", 2, 0x80, 0, 0xD7, "");
-    }
-    SymbolBrowserSources sources() { return {&symbols, &lines, &registers, true}; }
-};
-
 TEST(SymbolBrowserWin32, ShowsTheLoadedExampleInItsThreeModes) {
-    Example ex;
+    tarvex::test::LoadedExample ex;
     platform::MemorySettingsStore store;
     store.writeString(kDriverKey, "SymbolFormSymbolName", "History0", "MAIN");
     SymbolBrowserModel model(ex.sources(), store);
     SymbolBrowserWin32 view(model, store, nullptr);
-    auto& form = view.form();
-    placeDialog(form, model);
-    form.show();
-    pumpMessages();
+    auto& form = test::shown(view.form(), model);
     EXPECT_EQ(test::textOf(form.handle()), "Loaded symbols");
     EXPECT_TRUE(checked(form.control("CheckAlle")));
     EXPECT_TRUE(IsWindowVisible(form.control("CheckTypedef")));
@@ -89,7 +58,7 @@ TEST(SymbolBrowserWin32, ShowsTheLoadedExampleInItsThreeModes) {
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), model.EntryCount());
     for (int row : {0, model.EntryCount() - 1})
         for (int column = 0; column < SymbolBrowserModel::kSections; ++column)
-            EXPECT_EQ(cellOf(list, row, column), model.CellText(row, column));
+            EXPECT_EQ(test::cellText(list, row, column), model.CellText(row, column));
 
     // Typing a name searches as it goes.
     test::typeText(form.control("SymbolName"), "tick");
@@ -155,13 +124,9 @@ TEST(SymbolBrowserWin32, ShowsTheLoadedExampleInItsThreeModes) {
 }
 
 TEST(Win32SymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
-    Example ex;
+    tarvex::test::LoadedExample ex;
     platform::MemorySettingsStore store;
-    TSymboltabelle none;
-    bool empty = false;
-    Win32SymbolPicker picker(
-        [&] { return empty ? SymbolBrowserSources{&none, nullptr, nullptr, false} : ex.sources(); },
-        [] { return HWND{}; }, store);
+    Win32SymbolPicker picker(ex.sourcesUntilEmptied(), [] { return HWND{}; }, store);
     ScopedSymbolPicker scope(&picker);
     {
         test::Later answer([] {
@@ -171,12 +136,7 @@ TEST(Win32SymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
             test::typeText(form->control("SymbolName"), "TICK");
             test::click(form->control("OkButton"));
         });
-        const auto picked = pickSymbol({PickMode::Symbols, klasse::Program | klasse::Modul, "Accept"});
-        ASSERT_TRUE(picked);
-        EXPECT_EQ(picked->name, ":TYPES:TICK");
-        EXPECT_EQ(picked->kind, sspProgram);  // the label comes before the function of that name
-        EXPECT_EQ(picked->address.offset, 0x78);
-        EXPECT_EQ(store.readString(kDriverKey, "SymbolFormSymbolName", "History0", ""), "TICK");
+        ASSERT_NO_FATAL_FAILURE(tarvex::test::expectTickPicked(store));
     }
     {
         test::Later cancel([] { test::pressKey(VK_ESCAPE); });
@@ -191,7 +151,7 @@ TEST(Win32SymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
             test::pressKey(VK_RETURN);
             if (!form->ended()) test::click(form->control("CancelButton"));
         });
-        empty = true;
+        ex.emptied = true;
         EXPECT_FALSE(pickSymbol({PickMode::Symbols, std::nullopt, ""}));
     }
 }
@@ -199,7 +159,7 @@ TEST(Win32SymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
 // What the "?" buttons of the other dialogs were for: the picked name goes
 // into the field, the browser modal over the dialog that asked.
 TEST(Win32SymbolPicker, AQuestionButtonFillsItsField) {
-    Example ex;
+    tarvex::test::LoadedExample ex;
     platform::MemorySettingsStore store;
     platform::ScriptedMessageBoxes boxes;
     platform::ScopedUi ui(&boxes);

@@ -13,6 +13,8 @@
 #include "host/agdi_object.hpp"
 #include "host/options.hpp"
 #include "tests/support/host/sim_host.hpp"
+#include "tests/support/scoped_help.hpp"
+#include "tests/support/ui/options_targets.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
 #include "ui/win32/driver/dialog_runner.hpp"
 #include "ui/win32/driver/lpc_config_win32.hpp"
@@ -23,41 +25,9 @@
 namespace tarvex::ui::win32 {
 namespace {
 
-RecordingOptionsTarget usbTarget() {
-    RecordingOptionsTarget t;
-    auto& s = t.snapshot;
-    s.targetName = "P89C51";
-    s.podKennung = 14;
-    s.firmwareCode = 21;
-    s.firmwareText = "V5.21";
-    s.deviceNumber = "1234-56";
-    s.portName = "USB";
-    s.usbSerial = "TX0002";
-    s.bankingVersion = 3;
-    s.bankingMode = 7;  // 256k / 64k in 32k banks
-    s.resetBank = 2;
-    s.sfrPort = "P1";
-    s.xdataPort = "8000";
-    s.areaStart = 0x8000;
-    s.waitTimeReset = 25;
-    s.clockNames = {"  1,8432", "  3,6864", " 11,0592", " 22,1184"};
-    s.internalClock = 2;
-    t.boards = {"TX0001", "TX0002"};
-    t.manufacturerOfProcessor = {{"P89C51", "Philips"}, {"LPC932", "Philips"}, {"80C51", "Intel"},
-                                 {"DS80C390", "Dallas"}};
-    t.entries = {{"P89C51", {5, 2}}, {"LPC932", {9, 3}}, {"80C51", {2, 0}}, {"DS80C390", {10, 0}}};
-    return t;
-}
-
-struct Shown {
-    RecordingOptionsTarget t = usbTarget();
-    platform::MemorySettingsStore store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScopedUi ui{&boxes};
-    OptionsFormModel model{t, store};
+struct Shown : tarvex::test::OptionsOnTarget {
     std::unique_ptr<OptionsWin32> view;
-    Shown() {
-        model.fill();
+    Shown() : OptionsOnTarget(tarvex::test::usbTarget()) {
         view = std::make_unique<OptionsWin32>(model, store, nullptr);
         placeDialog(view->form(), model);
         view->form().show();
@@ -89,14 +59,12 @@ struct Shown {
 TEST(OptionsWin32, SixPagesShowTheComponentsAndHelpFollowsThePage) {
     Shown s;
     platform::RecordingHelpViewer viewer;
-    auto& ui = platform::currentUi();
-    auto* savedHelp = ui.help;
-    ui.help = &viewer;
+    auto scoped = std::make_unique<tarvex::test::ScopedHelpViewer>(viewer);
     auto& form = s.view->form();
     EXPECT_EQ(test::textOf(form.handle()), "Options");
     EXPECT_EQ(test::textOf(s.control("VersionLabel")), "7.3.80");
     EXPECT_FALSE(IsWindowVisible(s.control("LoadButton")));
-    const char* shots[] = {"Preferences", "Interface", "Processor", "Hardware", "Banking", "Watchdog"};
+    const auto& shots = kOptionsPageCaptions;
     for (int i = 0; i < kOptionsPageCount; ++i) {
         s.clickTab(i);
         EXPECT_EQ(s.page(), i);
@@ -107,18 +75,17 @@ TEST(OptionsWin32, SixPagesShowTheComponentsAndHelpFollowsThePage) {
         item.pszText = text;
         item.cchTextMax = sizeof(text);
         SendMessageA(s.tabs(), TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        EXPECT_STREQ(text, shots[i]);
+        EXPECT_STREQ(text, shots[static_cast<std::size_t>(i)]);
         for (int p = 0; p < kOptionsPageCount; ++p)
             EXPECT_EQ(IsWindowVisible(s.view->page(static_cast<OptionsPage>(p)).handle()) != 0, p == i);
         test::pressKey(VK_F1);
-        EXPECT_EQ(clippedControls(form), std::vector<std::string>{}) << shots[i];
-        saveShot(form, std::string("TFormOptions-") + shots[i]);
+        EXPECT_EQ(clippedControls(form), std::vector<std::string>{}) << shots[static_cast<std::size_t>(i)];
+        saveShot(form, std::string("TFormOptions-") + shots[static_cast<std::size_t>(i)]);
     }
-    ASSERT_EQ(viewer.calls().size(), 6u);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(viewer.calls()[static_cast<std::size_t>(i)].second, i == 4 ? 910u : 905u);
+    ASSERT_NO_FATAL_FAILURE(tarvex::test::expectHelpFollowsThePage(viewer));
     test::click(s.control("HelpButton"));
     EXPECT_EQ(viewer.calls().back(), (std::pair<unsigned, unsigned>{1, 905}));
-    ui.help = savedHelp;
+    scoped.reset();
 
     EXPECT_EQ(test::listItems(s.control("UsbList")), (std::vector<std::string>{"TX0001", "TX0002"}));
     EXPECT_EQ(SendMessageA(s.control("UsbList"), LB_GETCURSEL, 0, 0), 1);
@@ -243,15 +210,14 @@ TEST(OptionsWin32, EnterChecksTheFocusedFieldThenAppliesTheTypedValues) {
 TEST(OptionsWin32, ABootLoaderBrowsedOnAFreshDialogTakesTheDefaultAddress) {
     Shown s;
     platform::ScriptedFileDialog files;
-    auto& ui = platform::currentUi();
-    auto* savedFiles = ui.files;
-    ui.files = &files;
     files.answer(platform::FileChoice{"C:\\boot\\loader.bin", 1});
     s.clickTab(0);
     EXPECT_EQ(test::textOf(s.control("BootAddress")), "default");
     test::click(s.control("BootLoaderCheck"));
-    test::click(s.control("BrowseButton"));
-    ui.files = savedFiles;
+    {
+        tarvex::test::ScopedFileDialog scoped(files);
+        test::click(s.control("BrowseButton"));
+    }
     ASSERT_EQ(files.requests().size(), 1u);
     EXPECT_EQ(files.requests()[0].filter, "Binary files (*.bin)|*.bin");
     EXPECT_EQ(test::textOf(s.control("BootFileName")), "C:\\boot\\loader.bin");

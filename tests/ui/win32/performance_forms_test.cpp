@@ -8,6 +8,7 @@
 
 #include "core/symbol_table.hpp"
 #include "tests/support/target/fake_performance_trace.hpp"
+#include "tests/support/ui/window_examples.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
 #include "ui/win32/driver/performance_win32.hpp"
 #include "ui/win32/form_shot.hpp"
@@ -27,16 +28,6 @@ struct ScopedHelp {
 
 bool isDefault(HWND button) { return (GetWindowLongPtrA(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON; }
 
-std::string cellText(HWND list, int row, int column) {
-    char text[128] = {};
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof(text);
-    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 void selectRow(HWND list, int row) {
     LVITEMA item{};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -46,24 +37,18 @@ void selectRow(HWND list, int row) {
 }
 
 TEST(PerformanceWin32, DefineDefaultButtonFramesHistoriesAndWidths) {
-    TSymboltabelle symbols;
+    tarvex::test::Measurement measured;
     platform::MemorySettingsStore store;
     store.writeString(kDriverKey, "PerfFormAdresse", "History0", "0300 0380");
-    DialogTables tables;
-    tables.symbols = &symbols;
-    tarvex::test::FakePerformanceTrace trace;
-    TPerformance perf(std::make_unique<TVokWinValidator>(&symbols, nullptr, nullptr, nullptr),
-                      TPerformanceWiring{&trace});
+    const DialogTables tables = measured.tables();
+    TPerformance& perf = measured.perf;
     platform::ScriptedMessageBoxes boxes;
     platform::ScopedUi ui(&boxes);
     ScopedHelp help;
     PerfDefineModel model(tables, store, PerfSettingsOf(perf, 131072));
     {
         PerformanceDefineWin32 view(model, store, nullptr);
-        auto& form = view.form();
-        placeDialog(form, model);
-        form.show();
-        pumpMessages();
+        auto& form = test::shown(view.form(), model);
         EXPECT_EQ(test::textOf(form.handle()), "Performance settings");
         EXPECT_EQ(test::textOf(form.control("FrameCount")), "1000");
         // The fields start empty, their histories offered.
@@ -89,8 +74,8 @@ TEST(PerformanceWin32, DefineDefaultButtonFramesHistoriesAndWidths) {
         EXPECT_EQ(boxes.shown().size(), 1u);
         HWND list = form.control("ListView");
         ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
-        EXPECT_EQ(cellText(list, 1, 3), "second");
-        EXPECT_EQ(cellText(list, 0, 0), "0100 0180");
+        EXPECT_EQ(test::cellText(list, 1, 3), "second");
+        EXPECT_EQ(test::cellText(list, 0, 0), "0100 0180");
         // A row picked in the list is the model's; "&Edit" then takes it.
         selectRow(list, 0);
         EXPECT_EQ(model.SelectedRow(), 0);
@@ -99,7 +84,7 @@ TEST(PerformanceWin32, DefineDefaultButtonFramesHistoriesAndWidths) {
         ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
         test::click(form.control("InsertButton"));
         ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
-        EXPECT_EQ(cellText(list, 1, 0), "0100 0180");
+        EXPECT_EQ(test::cellText(list, 1, 0), "0100 0180");
         // The frame count is checked when left: clamped, or back to the
         // count in force when it is no number.
         test::typeText(form.control("FrameCount"), "999999");
@@ -122,26 +107,15 @@ TEST(PerformanceWin32, DefineDefaultButtonFramesHistoriesAndWidths) {
         EXPECT_EQ(form.result(), IDOK);
         keepPosition(form, model);
     }
-    model.ApplyTo(perf);
-    EXPECT_EQ(perf.MaxFrames(), 400u);
-    ASSERT_EQ(perf.Definitionen().Items.size(), 2u);
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormAdresse", "History0", ""), "0100 0180");
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormAdresse", "History1", ""), "0200 0280");
+    tarvex::test::expectDefinitionsKept(model, perf, store);
     EXPECT_EQ(store.readString(kDriverKey, "PerfFormAdresse", "History2", ""), "0300 0380");
-    EXPECT_EQ(store.readString(kDriverKey, "PerfFormName", "History0", ""), "second");
-    const int widths[] = {200, 40, 40, 150};
-    for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(store.readInteger(kDriverKey, "PerfForm", "Spalte" + std::to_string(c), -1), widths[c]);
 }
 
 TEST(PerformanceWin32, CancelLeavesTheComponent) {
-    TSymboltabelle symbols;
+    tarvex::test::Measurement measured;
     platform::MemorySettingsStore store;
-    DialogTables tables;
-    tables.symbols = &symbols;
-    tarvex::test::FakePerformanceTrace trace;
-    TPerformance perf(std::make_unique<TVokWinValidator>(&symbols, nullptr, nullptr, nullptr),
-                      TPerformanceWiring{&trace});
+    const DialogTables tables = measured.tables();
+    TPerformance& perf = measured.perf;
     const auto frames = perf.MaxFrames();
     bool accepted = true;
     {
@@ -153,7 +127,10 @@ TEST(PerformanceWin32, CancelLeavesTheComponent) {
             test::typeText(f->control("FrameCount"), "200");
             test::pressKey(VK_ESCAPE);
         });
-        accepted = runPerformanceDefinitions(perf, 32768, tables, store, nullptr);
+        PerfDefineModel model(tables, store, PerfSettingsOf(perf, 32768));
+        model.SetDefinitionen(perf.Definitionen());
+        PerformanceDefineWin32 view(model, store, nullptr);
+        accepted = runDialog(view.form(), model) == IDOK;
     }
     EXPECT_FALSE(accepted);
     EXPECT_EQ(perf.MaxFrames(), frames);
@@ -164,31 +141,12 @@ TEST(PerformanceWin32, CancelLeavesTheComponent) {
 TEST(PerformanceWin32, AnalyseBarsFollowTheShareAndStayInTheirColumn) {
     platform::MemorySettingsStore store;
     tarvex::test::FakePerformanceTrace trace;
-    TPerformanceList result;
-    // The last two as a project option file may bring them back.
-    const double percents[] = {25, 50, 100, std::nan(""), 1e300};
-    for (std::size_t i = 0; i < std::size(percents); ++i) {
-        auto item = std::make_unique<TPerformanceItem>();
-        item->EntryAddress = UnbankedAdresse(static_cast<std::uint16_t>(0x100 * (i + 1)));
-        item->ExitAddress = UnbankedAdresse(static_cast<std::uint16_t>(0x100 * (i + 1) + 0x40));
-        item->Name = "range " + std::to_string(i);
-        item->Percent = percents[i];
-        item->AddCall(static_cast<std::uint32_t>(10 * (i + 1)));
-        item->AddCall(5);
-        item->NetTime = 3;
-        result.Items.push_back(std::move(item));
-    }
-    result.FrameCount = 12;
-    result.RunTime = 200;
-    result.Messages = {"Trace frame 4 ignored: start address 0100 missing"};
+    const TPerformanceList result = tarvex::test::analysedRanges();
     ScopedHelp help;
     PerfAnalyseModel model(store, nullptr, &trace);
     model.SetErgebnis(result);
     PerformanceAnalyseWin32 view(model, nullptr);
-    auto& form = view.form();
-    placeDialog(form, model);
-    form.show();
-    pumpMessages();
+    auto& form = test::shown(view.form(), model);
     EXPECT_EQ(test::textOf(form.handle()), "Performance analysis");
     HWND list = form.control("ListView");
     selectRow(list, 1);
@@ -202,7 +160,7 @@ TEST(PerformanceWin32, AnalyseBarsFollowTheShareAndStayInTheirColumn) {
     for (int c = 0; c < 7; ++c) {
         if (c == PerformanceAnalyseWin32::kBarColumn) continue;
         for (int row = 0; row < 5; ++row) {
-            const std::string text = cellText(list, row, c);
+            const std::string text = test::cellText(list, row, c);
             EXPECT_LE(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())) + 12,
                       SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0))
                 << text;
@@ -227,19 +185,7 @@ TEST(PerformanceWin32, AnalyseBarsFollowTheShareAndStayInTheirColumn) {
                                     (cell.top + cell.bottom) / 2);
         return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
     };
-    struct Row {
-        int row;
-        bool inside, outside;  // at a fifth and at four fifths of the column
-    } const rows[] = {{0, true, false}, {1, true, false}, {2, true, true}, {3, false, false}, {4, true, true}};
-    for (const auto& r : rows) {
-        EXPECT_EQ(red(r.row, 0.2), r.inside) << r.row;
-        EXPECT_EQ(red(r.row, 0.8), r.outside) << r.row;
-    }
-    // Half of the column for the 50 % row: red just inside, not just past.
-    EXPECT_TRUE(red(1, 0.45));
-    EXPECT_FALSE(red(1, 0.55));
-    // Nothing painted past the column.
-    EXPECT_FALSE(red(4, 1.03));
+    tarvex::test::expectBarsFollowTheShare(red, 1.03);
     ReleaseDC(list, dc);
     EXPECT_EQ(clippedControls(form), std::vector<std::string>{});
     saveShot(form, "TFormPerformanceAnalyse");

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include "tests/support/ui/every_form.hpp"
 #include "ui/win32/form_shot.hpp"
 
 namespace tarvex::ui::win32 {
@@ -125,6 +126,53 @@ RECT inForm(HWND form, HWND window) {
     GetWindowRect(window, &r);
     MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
     return r;
+}
+
+// A form of the driver on its bare model, shown.
+struct BareForm {
+    explicit BareForm(const forms::Form& description)
+        : model(tarvex::test::bareModel(description)), form(description, model, FormEvents{}) {
+        form.show();
+        pumpMessages();
+    }
+    FormModel model;
+    Win32Form form;
+};
+
+TEST(Win32Form, TabWalksEveryFormInTheDescriptionsOrder) {
+    for (const forms::Form* description : tarvex::test::everyForm()) {
+        SCOPED_TRACE(description->name);
+        BareForm bare(*description);
+        const Win32Form& form = bare.form;
+        const auto walk = tarvex::test::tabWalk(
+            *description,
+            [&](const std::string& name) {
+                const bool group = description->find(name)->kind == forms::Kind::RadioGroup;
+                test::focus(group ? form.item(name, 0) : form.control(name));
+            },
+            [] { test::pressKey(VK_TAB); }, [&] { return form.nameOf(GetFocus()); });
+        EXPECT_EQ(walk, tarvex::test::tabStops(*description));
+    }
+}
+
+TEST(Win32Form, ClickingALabelTiedToAFieldFocusesTheField) {
+    int labels = 0;
+    for (const forms::Form* description : tarvex::test::everyForm()) {
+        BareForm bare(*description);
+        const Win32Form& form = bare.form;
+        for (const auto& c : description->controls) {
+            if (c.kind != forms::Kind::Label || c.focusControl.empty()) continue;
+            SCOPED_TRACE(description->name + "." + c.name);
+            ++labels;
+            SetFocus(form.handle());
+            HWND label = form.control(c.name);
+            PostMessageA(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            PostMessageA(label, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+            pumpMessages();
+            EXPECT_EQ(form.nameOf(GetFocus()), c.focusControl);
+        }
+    }
+    EXPECT_GT(labels, 0);
 }
 
 TEST(Win32Form, LabelsBesideRowsReportListsAndTheDefaultButton) {

@@ -6,6 +6,7 @@
 #include "emulator/debug/kdo_select_table.hpp"
 #include "tests/support/fake_trace.hpp"
 #include "tests/support/target/offline_select.hpp"
+#include "tests/support/ui/offline_form.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
 #include "ui/win32/driver/select_win32.hpp"
 #include "ui/win32/form_shot.hpp"
@@ -23,7 +24,7 @@ struct ScopedHelp {
     ~ScopedHelp() { platform::currentUi().help = saved; }
 };
 
-bool checked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+using test::checked;
 
 void clickLabel(HWND label) {
     SendMessageA(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
@@ -53,9 +54,8 @@ Win32Form& shown(SelectWin32& view, const DialogModel& model) {
 }
 
 TEST(SelectWin32, BasicBreakSetClickAndCycle) {
-    OfflineRig r;
-    BasicBreakFormModel model(r.store);
-    model.SetSettings(r.offline.get());
+    tarvex::test::OfflineForm<BasicBreakFormModel> r;
+    auto& model = r.model;
     {
         SelectWin32 view(model, r.store, nullptr);
         Win32Form& form = shown(view, model);
@@ -198,10 +198,9 @@ TEST(SelectWin32, BreakChannelsModesAndCounters) {
 }
 
 TEST(SelectWin32, TraceSettingsTriggersFiltersAndOptions) {
-    OfflineRig r;
+    tarvex::test::OfflineForm<TraceSettingsFormModel> r;
     ScopedHelp help;
-    TraceSettingsFormModel model(r.store);
-    model.SetSettings(r.offline.get());
+    auto& model = r.model;
     {
         SelectWin32 view(model, r.store, nullptr);
         Win32Form& form = shown(view, model);

@@ -4,9 +4,12 @@
 // hands them on.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <functional>
 #include <string>
 
+#include "ui/win32/driver/dialog_runner.hpp"
 #include "ui/win32/win32_form.hpp"
 
 namespace tarvex::ui::win32::test {
@@ -40,6 +43,27 @@ inline std::string textOf(HWND window) {
     char buffer[1024] = {};
     GetWindowTextA(window, buffer, sizeof(buffer));
     return buffer;
+}
+
+// The form placed where its model keeps it, shown and painted.
+inline Win32Form& shown(Win32Form& form, const DialogModel& model) {
+    placeDialog(form, model);
+    form.show();
+    pumpMessages();
+    return form;
+}
+
+inline bool checked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// A cell of a report list.
+inline std::string cellText(HWND list, int row, int column) {
+    char text[256] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
 }
 
 inline std::vector<std::string> listItems(HWND list) {

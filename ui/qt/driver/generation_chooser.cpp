@@ -47,8 +47,7 @@ void QtMaintenanceForms::ShowIapForm(int form) {
         failure = dialog.failure();
         erased = dialog.iapModel().chipErased();
     }
-    if (failure) std::rethrow_exception(failure);
-    if (erased) throw ETarvexAbort(kFlashErasedText);
+    afterIapForm(failure, erased);
 }
 
 std::uint8_t QtMaintenanceForms::ChooseGeneration() {

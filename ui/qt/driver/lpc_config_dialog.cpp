@@ -17,16 +17,11 @@ QTabWidget* LpcConfigDialog::pages() const { return findChild<QTabWidget*>(); }
 
 bool OpenLpcConfig(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConfig, QWidget* owner,
                    platform::SettingsStore& store) {
-    if (optionNumber != kLpcOptionNumber) return false;
-    LpcConfigModel model(store);
-    model.LoadUcfg1(ucfg1);
-    model.LoadPartConfig(partConfig);
-    LpcConfigDialog dialog(model, owner);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    ucfg1 = model.BuildUcfg1();
-    partConfig = model.BuildPartConfig();
-    return true;
+    return editLpcBytes(optionNumber, ucfg1, partConfig, store, [owner](LpcConfigModel& model) {
+        LpcConfigDialog dialog(model, owner);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        return dialog.exec() == QDialog::Accepted;
+    });
 }
 
 }  // namespace tarvex::ui

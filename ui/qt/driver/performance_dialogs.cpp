@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "ui/forms/performance_forms.hpp"
@@ -78,47 +79,20 @@ void PerformanceAnalyseDialog::fitColumns() {
     fittedRows_ = rows;
     for (int r = 0; r < rows; ++r)
         list_->topLevelItem(r)->setTextAlignment(kPercentColumn, Qt::AlignRight | Qt::AlignVCenter);
-    const int count = list_->columnCount();
-    std::vector<int> widths, needed;
+    std::vector<int> given, least;
+    for (int c = 0; c < list_->columnCount(); ++c) {
+        given.push_back(list_->header()->sectionSize(c));
+        least.push_back(list_->header()->sectionSizeHint(c));
+    }
     const QFontMetrics metrics = list_->fontMetrics();
-    for (int c = 0; c < count; ++c) {
-        int need = 0;
-        if (c != kBarColumn) {
-            need = list_->header()->sectionSizeHint(c);
-            for (int r = 0; r < rows; ++r)
-                need = std::max(need, metrics.horizontalAdvance(list_->topLevelItem(r)->text(c)) + kCellPadding);
-        }
-        needed.push_back(need);
-        widths.push_back(std::max(list_->header()->sectionSize(c), need));
-    }
-    // The comment, last, takes what the others leave of the list, as long
-    // as its texts fit: every column in view where the list has room.
-    int others = 0;
-    for (int c = 0; c + 1 < count; ++c) others += widths[static_cast<std::size_t>(c)];
-    widths.back() = std::max(needed.back(), std::min(widths.back(), list_->contentsRect().width() - others));
-    for (int c = 0; c < count; ++c) list_->header()->resizeSection(c, widths[static_cast<std::size_t>(c)]);
-}
-
-// ---------------------------------------------------------------- entries
-
-bool RunPerformanceDefinitions(TPerformance& perf, std::uint32_t traceCapacity, const DialogTables& tables,
-                               platform::SettingsStore& store, QWidget* parent) {
-    PerfDefineModel model(tables, store, PerfSettingsOf(perf, traceCapacity));
-    model.SetDefinitionen(perf.Definitionen());
-    {
-        PerformanceDefineDialog dialog(model, store, parent);
-        if (dialog.exec() != QDialog::Accepted) return false;
-    }
-    model.ApplyTo(perf);
-    return true;
-}
-
-void RunPerformanceAnalysis(const TPerformanceList& result, const IPerformanceTrace* trace, const IBankingInfo* banking,
-                            platform::SettingsStore& store, QWidget* parent) {
-    PerfAnalyseModel model(store, banking, trace);
-    model.SetErgebnis(result);
-    PerformanceAnalyseDialog dialog(model, parent);
-    dialog.exec();
+    const auto widths = model_.ColumnWidths(
+        given, least,
+        [&metrics](const std::string& text) {
+            return metrics.horizontalAdvance(QString::fromStdString(text)) + kCellPadding;
+        },
+        list_->contentsRect().width());
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
+        list_->header()->resizeSection(c, widths[static_cast<std::size_t>(c)]);
 }
 
 }  // namespace tarvex::ui

@@ -1,38 +1,23 @@
 #include "ui/qt/driver/qt_driver_windows.hpp"
 
 #include <QApplication>
-#include <algorithm>
-#include <vector>
 
-#include "core/line_table.hpp"
-#include "core/message_box.hpp"
-#include "core/register_table.hpp"
-#include "core/symbol_table.hpp"
 #include "emulator/emulator.hpp"
-#include "emulator/debug/kdo_select_table.hpp"
-#include "emulator/debug/performance.hpp"
-#include "emulator/debug/trace_board.hpp"
 #include "host/agdi_object.hpp"
-#include "host/agdi_records.hpp"
-#include "host/command.hpp"
-#include "host/options.hpp"
-#include "host/run_port.hpp"
-#include "platform/clock.hpp"
-#include "ui/qt/qt_ui.hpp"
-#include "ui/qt/driver/copy_fill_dialog.hpp"
-#include "ui/qt/driver/generation_chooser.hpp"
 #include "ui/model/driver_session.hpp"
-#include "ui/model/trace_platine_source.hpp"
 #include "ui/model/trace_window.hpp"
 #include "ui/model/window_routing.hpp"
+#include "ui/qt/driver/copy_fill_dialog.hpp"
+#include "ui/qt/driver/generation_chooser.hpp"
 #include "ui/qt/driver/options_dialog.hpp"
 #include "ui/qt/driver/performance_dialogs.hpp"
 #include "ui/qt/driver/save_memory_dialog.hpp"
 #include "ui/qt/driver/select_dialogs.hpp"
-#include "ui/qt/status_forms.hpp"
 #include "ui/qt/driver/symbol_browser_dialog.hpp"
 #include "ui/qt/driver/trace_dialogs.hpp"
 #include "ui/qt/driver/trace_window.hpp"
+#include "ui/qt/qt_ui.hpp"
+#include "ui/qt/status_forms.hpp"
 
 namespace tarvex::ui {
 
@@ -63,12 +48,12 @@ public:
         return accepted<TraceSettingsDialog>(model, store_);
     }
     bool saveTrace(SaveTraceModel& model) override { return accepted<SaveTraceDialog>(model, store_); }
-    void performanceDefinitions(TPerformance& perf, std::uint32_t traceCapacity, const DialogTables& tables) override {
-        RunPerformanceDefinitions(perf, traceCapacity, tables, store_, dialogParent());
+    bool performanceDefinitions(PerfDefineModel& model) override {
+        return accepted<PerformanceDefineDialog>(model, store_);
     }
-    void performanceAnalysis(const TPerformanceList& result, const IPerformanceTrace* trace,
-                             const IBankingInfo* banking) override {
-        RunPerformanceAnalysis(result, trace, banking, store_, dialogParent());
+    bool performanceAnalysis(PerfAnalyseModel& model) override {
+        PerformanceAnalyseDialog dialog(model, dialogParent());
+        return dialog.exec() == QDialog::Accepted;
     }
     std::unique_ptr<platform::BusyCursor> busyCursor() override { return std::make_unique<QtBusyCursor>(); }
 
@@ -84,13 +69,7 @@ QtDriverWindows::QtDriverWindows(platform::SettingsStore& store)
     : store_(store), state_(std::make_unique<State>()), forms_(std::make_unique<QtMenuForms>(store)) {
     attachment_ = std::make_unique<DriverAttachment>([this](TAgdiObject& object) {
         SessionForms forms;
-        // The tables are asked at every pick: those of the session running then.
-        forms.picker = std::make_unique<QtSymbolPicker>(
-            [&object] {
-                return SymbolBrowserSources{&object.Symbols(), &object.Lines(), object.Registers(),
-                                            object.Options().SystemMode()};
-            },
-            store_);
+        forms.picker = std::make_unique<QtSymbolPicker>(symbolSourcesOf(object), store_);
         forms.maintenance = std::make_unique<QtMaintenanceForms>(&object.Emulator(), store_);
         if (!loadStatus_) loadStatus_ = std::make_unique<LoadStatusForm>();
         if (!saveStatus_) saveStatus_ = std::make_unique<SaveStatusForm>();

@@ -4,9 +4,8 @@
 // dialogs with what follows their OK; the symbol browser behind every "?"
 // button and the emulator's maintenance forms, both on the attached
 // object's session; the load and save progress forms and the help, for as
-// long as an object is attached. The dialogs that have no window here answer as the build
-// without windows does. No Qt in this header: the driver library includes
-// it.
+// long as an object is attached. No Qt in this header: the driver library
+// includes it.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -125,20 +125,11 @@ void SymbolBrowserDialog::showEntries() {
     refreshing_ = false;
 }
 
-QtSymbolPicker::QtSymbolPicker(std::function<SymbolBrowserSources()> sources, platform::SettingsStore& store)
-    : sources_(std::move(sources)), store_(store) {}
-
-std::optional<PickedSymbol> QtSymbolPicker::pick(const SymbolPickRequest& request) {
-    SymbolBrowserModel model(sources_(), store_);
-    model.SetZeilenNummern(request.mode == PickMode::Lines);
-    model.SetRegisterAnzeigen(request.mode == PickMode::Registers);
-    if (request.mode == PickMode::Symbols && request.klassen) model.SetKlassen(*request.klassen);
-    model.SetAcceptCaption(request.acceptCaption);
+bool QtSymbolPicker::browse(SymbolBrowserModel& model) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
-    SymbolBrowserDialog dialog(model, store_, parent);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return model.GetSymbol();
+    SymbolBrowserDialog dialog(model, store(), parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace tarvex::ui

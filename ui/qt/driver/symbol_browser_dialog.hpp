@@ -44,17 +44,15 @@ private:
     QtForm form_;
 };
 
-// Opens the browser modally over the active window. The sources are asked
-// at every pick: the tables of the session that is running then.
-class QtSymbolPicker final : public SymbolPicker {
+// Opens the browser modally over the active window.
+class QtSymbolPicker final : public BrowserSymbolPicker {
 public:
     explicit QtSymbolPicker(std::function<SymbolBrowserSources()> sources,
-                            platform::SettingsStore& store = platform::defaultSettings());
-    std::optional<PickedSymbol> pick(const SymbolPickRequest& request) override;
+                            platform::SettingsStore& store = platform::defaultSettings())
+        : BrowserSymbolPicker(std::move(sources), store) {}
 
 private:
-    std::function<SymbolBrowserSources()> sources_;
-    platform::SettingsStore& store_;
+    bool browse(SymbolBrowserModel& model) override;
 };
 
 }  // namespace tarvex::ui

@@ -15,18 +15,11 @@ LpcConfigWin32::LpcConfigWin32(LpcConfigModel& model, HWND owner) : model_(model
 
 bool openLpcConfigWin32(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConfig, HWND owner,
                         platform::SettingsStore& store) {
-    if (optionNumber != kLpcOptionNumber) return false;
-    LpcConfigModel model(store);
-    model.LoadUcfg1(ucfg1);
-    model.LoadPartConfig(partConfig);
-    {
+    return editLpcBytes(optionNumber, ucfg1, partConfig, store, [owner](LpcConfigModel& model) {
         LpcConfigWin32 view(model, owner);
         view.form().centre();
-        if (view.form().runModal() != IDOK) return false;
-    }
-    ucfg1 = model.BuildUcfg1();
-    partConfig = model.BuildPartConfig();
-    return true;
+        return view.form().runModal() == IDOK;
+    });
 }
 
 }  // namespace tarvex::ui::win32

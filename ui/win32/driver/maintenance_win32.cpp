@@ -47,8 +47,7 @@ void Win32MaintenanceForms::ShowIapForm(int form) {
         failure = view.failure();
         erased = view.model().chipErased();
     }
-    if (failure) std::rethrow_exception(failure);
-    if (erased) throw ETarvexAbort(kFlashErasedText);
+    afterIapForm(failure, erased);
 }
 
 std::uint8_t Win32MaintenanceForms::ChooseGeneration() {

@@ -77,55 +77,19 @@ PerformanceAnalyseWin32::PerformanceAnalyseWin32(PerfAnalyseModel& model, HWND o
 
 void PerformanceAnalyseWin32::fitColumns() {
     HWND list = form_->control("ListView");
-    const auto rows = model_.Rows();
     const auto& given = form_->description().find("ListView")->columnWidths;
-    const int count = static_cast<int>(given.size());
-    std::vector<int> widths(given.begin(), given.end());
-    std::vector<int> needed(given.size(), 0);
-    for (int c = 0; c < count; ++c) {
-        if (c == kBarColumn) continue;
-        for (const auto& row : rows) {
-            const std::string text = toAnsi(row[static_cast<std::size_t>(c)]);
-            needed[static_cast<std::size_t>(c)] = std::max(
-                needed[static_cast<std::size_t>(c)],
-                static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str()))) +
-                    kCellPadding);
-        }
-        widths[static_cast<std::size_t>(c)] =
-            std::max(widths[static_cast<std::size_t>(c)], needed[static_cast<std::size_t>(c)]);
-    }
-    // The comment, last, takes what the others leave of the list, as long
-    // as its texts fit: every column in view where the list has room.
     RECT client;
     GetClientRect(list, &client);
-    int others = 0;
-    for (int c = 0; c + 1 < count; ++c) others += widths[static_cast<std::size_t>(c)];
-    auto& last = widths.back();
-    last = std::max(needed.back(), std::min(last, static_cast<int>(client.right) - others));
-    for (int c = 0; c < count; ++c)
+    const auto widths = model_.ColumnWidths(
+        std::vector<int>(given.begin(), given.end()), {},
+        [list](const std::string& row) {
+            const std::string text = toAnsi(row);
+            return static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str()))) +
+                   kCellPadding;
+        },
+        static_cast<int>(client.right));
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
         SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), widths[static_cast<std::size_t>(c)]);
-}
-
-// ---------------------------------------------------------------- entries
-
-bool runPerformanceDefinitions(TPerformance& perf, std::uint32_t traceCapacity, const DialogTables& tables,
-                               platform::SettingsStore& store, HWND owner) {
-    PerfDefineModel model(tables, store, PerfSettingsOf(perf, traceCapacity));
-    model.SetDefinitionen(perf.Definitionen());
-    {
-        PerformanceDefineWin32 view(model, store, owner);
-        if (runDialog(view.form(), model) != IDOK) return false;
-    }
-    model.ApplyTo(perf);
-    return true;
-}
-
-void runPerformanceAnalysis(const TPerformanceList& result, const IPerformanceTrace* trace, const IBankingInfo* banking,
-                            platform::SettingsStore& store, HWND owner) {
-    PerfAnalyseModel model(store, banking, trace);
-    model.SetErgebnis(result);
-    PerformanceAnalyseWin32 view(model, owner);
-    runDialog(view.form(), model);
 }
 
 }  // namespace tarvex::ui::win32

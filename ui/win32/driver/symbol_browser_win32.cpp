@@ -110,21 +110,11 @@ void SymbolBrowserWin32::showEntries() {
     refreshing_ = false;
 }
 
-Win32SymbolPicker::Win32SymbolPicker(std::function<SymbolBrowserSources()> sources, std::function<HWND()> owner,
-                                     platform::SettingsStore& store)
-    : sources_(std::move(sources)), owner_(std::move(owner)), store_(store) {}
-
-std::optional<PickedSymbol> Win32SymbolPicker::pick(const SymbolPickRequest& request) {
-    SymbolBrowserModel model(sources_(), store_);
-    model.SetZeilenNummern(request.mode == PickMode::Lines);
-    model.SetRegisterAnzeigen(request.mode == PickMode::Registers);
-    if (request.mode == PickMode::Symbols && request.klassen) model.SetKlassen(*request.klassen);
-    model.SetAcceptCaption(request.acceptCaption);
+bool Win32SymbolPicker::browse(SymbolBrowserModel& model) {
     HWND owner = GetActiveWindow();
     if (!owner && owner_) owner = owner_();
-    SymbolBrowserWin32 view(model, store_, owner);
-    if (runDialog(view.form(), model) != IDOK) return std::nullopt;
-    return model.GetSymbol();
+    SymbolBrowserWin32 view(model, store(), owner);
+    return runDialog(view.form(), model) == IDOK;
 }
 
 }  // namespace tarvex::ui::win32

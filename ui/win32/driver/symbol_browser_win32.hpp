@@ -39,18 +39,17 @@ private:
 };
 
 // Opens the browser modally over the active window (a dialog whose "?"
-// button was pressed), else over the owner. The sources are asked at every
-// pick: the tables of the session that is running then.
-class Win32SymbolPicker final : public SymbolPicker {
+// button was pressed), else over the owner.
+class Win32SymbolPicker final : public BrowserSymbolPicker {
 public:
     Win32SymbolPicker(std::function<SymbolBrowserSources()> sources, std::function<HWND()> owner,
-                      platform::SettingsStore& store = platform::defaultSettings());
-    std::optional<PickedSymbol> pick(const SymbolPickRequest& request) override;
+                      platform::SettingsStore& store = platform::defaultSettings())
+        : BrowserSymbolPicker(std::move(sources), store), owner_(std::move(owner)) {}
 
 private:
-    std::function<SymbolBrowserSources()> sources_;
+    bool browse(SymbolBrowserModel& model) override;
+
     std::function<HWND()> owner_;
-    platform::SettingsStore& store_;
 };
 
 }  // namespace tarvex::ui::win32

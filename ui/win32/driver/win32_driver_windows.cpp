@@ -1,19 +1,10 @@
 #include "ui/win32/driver/win32_driver_windows.hpp"
 
-#include <algorithm>
 #include <functional>
-#include <vector>
 
 #include "emulator/emulator.hpp"
 #include "host/agdi_object.hpp"
-#include "host/command.hpp"
-#include "emulator/debug/kdo_select_table.hpp"
-#include "emulator/debug/trace_board.hpp"
-#include "host/agdi_records.hpp"
-#include "host/options.hpp"
-#include "host/run_port.hpp"
-#include "platform/clock.hpp"
-#include "ui/model/trace_platine_source.hpp"
+#include "ui/model/driver_session.hpp"
 #include "ui/model/window_routing.hpp"
 #include "ui/win32/driver/copy_fill_win32.hpp"
 #include "ui/win32/driver/dialog_runner.hpp"
@@ -21,10 +12,9 @@
 #include "ui/win32/driver/options_win32.hpp"
 #include "ui/win32/driver/performance_win32.hpp"
 #include "ui/win32/driver/save_memory_win32.hpp"
-#include "ui/model/driver_session.hpp"
 #include "ui/win32/driver/select_win32.hpp"
-#include "ui/win32/driver/trace_dialogs_win32.hpp"
 #include "ui/win32/driver/symbol_browser_win32.hpp"
+#include "ui/win32/driver/trace_dialogs_win32.hpp"
 #include "ui/win32/stop_error_win32.hpp"
 #include "ui/win32/win32_ui.hpp"
 
@@ -44,12 +34,13 @@ public:
     bool breaks(BreakFormModel& model) override { return select(model); }
     bool traceSettings(TraceSettingsFormModel& model) override { return select(model); }
     bool saveTrace(SaveTraceModel& model) override { return runSaveTraceDialog(model, store_, owner_()); }
-    void performanceDefinitions(TPerformance& perf, std::uint32_t traceCapacity, const DialogTables& tables) override {
-        runPerformanceDefinitions(perf, traceCapacity, tables, store_, owner_());
+    bool performanceDefinitions(PerfDefineModel& model) override {
+        PerformanceDefineWin32 view(model, store_, owner_());
+        return runDialog(view.form(), model) == IDOK;
     }
-    void performanceAnalysis(const TPerformanceList& result, const IPerformanceTrace* trace,
-                             const IBankingInfo* banking) override {
-        runPerformanceAnalysis(result, trace, banking, store_, owner_());
+    bool performanceAnalysis(PerfAnalyseModel& model) override {
+        PerformanceAnalyseWin32 view(model, owner_());
+        return runDialog(view.form(), model) == IDOK;
     }
     std::unique_ptr<platform::BusyCursor> busyCursor() override { return std::make_unique<Win32BusyCursor>(); }
 
@@ -73,15 +64,9 @@ Win32DriverWindows::Win32DriverWindows(platform::SettingsStore& store)
       menuForms_(std::make_unique<Win32MenuForms>(store, [this] { return ownerOf(object_->HostWindow()); })) {
     attachment_ = std::make_unique<DriverAttachment>([this](TAgdiObject& object) {
         SessionForms forms;
-        // The IDE's window of the moment owns them; the tables are asked at
-        // every pick: those of the session running then.
+        // The IDE's window of the moment owns them.
         auto owner = [&object] { return ownerOf(object.HostWindow()); };
-        forms.picker = std::make_unique<Win32SymbolPicker>(
-            [&object] {
-                return SymbolBrowserSources{&object.Symbols(), &object.Lines(), object.Registers(),
-                                            object.Options().SystemMode()};
-            },
-            owner, store_);
+        forms.picker = std::make_unique<Win32SymbolPicker>(symbolSourcesOf(object), owner, store_);
         forms.maintenance = std::make_unique<Win32MaintenanceForms>(owner, &object.Emulator(), store_);
         return forms;
     });

@@ -5,8 +5,7 @@
 // system's own controls, modal over the IDE's window, with what follows
 // their OK; the error form, the notice and the progress forms; the symbol
 // browser behind every "?" button, the maintenance forms and the help on the
-// attached object's session; the stop-error question. The dialogs that have
-// no Win32 form yet answer as the build without windows does.
+// attached object's session; the stop-error question.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,11 +1,8 @@
-// Every control name a form's model sets has its control in every backend:
-// a widget of that object name in the Qt view, and a control of that name
-// in the form's description the Win32 renderer builds. A name the model
-// sets but no backend shows is a state nobody sees; "<group>#<index>" is the
-// state of a radio group's item, which both backends make from the group.
+// Every control name a form's model sets is a control of the form's
+// description, which both renderers build: a name the model sets but no
+// description holds is a state nobody sees. "<group>#<index>" is the state of
+// a radio group's item, which both renderers make from the group.
 #include <gtest/gtest.h>
-
-#include <QTabWidget>
 
 #include "core/line_table.hpp"
 #include "core/register_table.hpp"
@@ -15,8 +12,6 @@
 #include "platform/ui.hpp"
 #include "tests/support/target/fake_performance_trace.hpp"
 #include "tests/support/target/sim_target.hpp"
-#include "ui/qt/radio_group.hpp"
-#include "ui/qt/driver/copy_fill_dialog.hpp"
 #include "ui/forms/maintenance_forms.hpp"
 #include "ui/forms/memory_forms.hpp"
 #include "ui/forms/options_forms.hpp"
@@ -25,35 +20,33 @@
 #include "ui/forms/status_forms.hpp"
 #include "ui/forms/symbol_forms.hpp"
 #include "ui/forms/trace_forms.hpp"
-#include "ui/qt/driver/generation_chooser.hpp"
-#include "ui/qt/driver/iap_form.hpp"
-#include "ui/qt/driver/lpc_config_dialog.hpp"
-#include "ui/qt/driver/options_dialog.hpp"
-#include "ui/qt/driver/performance_dialogs.hpp"
-#include "ui/qt/driver/save_memory_dialog.hpp"
-#include "ui/qt/driver/select_dialogs.hpp"
-#include "ui/qt/status_forms.hpp"
-#include "ui/qt/driver/symbol_browser_dialog.hpp"
-#include "ui/qt/driver/trace_dialogs.hpp"
+#include "ui/model/break_form.hpp"
+#include "ui/model/copy_fill_form.hpp"
+#include "ui/model/frame_pattern.hpp"
+#include "ui/model/generation_chooser.hpp"
+#include "ui/model/iap_form.hpp"
+#include "ui/model/lpc_config.hpp"
+#include "ui/model/options_form.hpp"
+#include "ui/model/performance_forms.hpp"
+#include "ui/model/save_memory_form.hpp"
+#include "ui/model/save_trace_model.hpp"
+#include "ui/model/select_form.hpp"
+#include "ui/model/status_forms.hpp"
+#include "ui/model/symbol_browser.hpp"
+#include "ui/model/trace_dialogs.hpp"
+#include "ui/model/trace_settings_form.hpp"
 
 namespace tarvex::ui {
 namespace {
 
-// The names the model sets that the widget tree and the description lack.
-std::vector<std::string> missing(const FormModel& model, const QWidget& view, const forms::Form& form) {
+// The names the model sets that the description lacks.
+std::vector<std::string> missing(const FormModel& model, const forms::Form& form) {
     std::vector<std::string> out;
     for (const auto& [name, state] : model.controls()) {
         // Not a control: the frame search's lower part, which its views fold away.
         if (name == "BottomPanel") continue;
         const auto hash = name.find('#');
-        const std::string control = name.substr(0, hash);
-        if (hash == std::string::npos) {
-            if (!view.findChild<QWidget*>(QString::fromStdString(name))) out.push_back("Qt: " + name);
-        } else {
-            auto* group = view.findChild<RadioGroup*>(QString::fromStdString(control));
-            if (!group || !group->button(std::stoi(name.substr(hash + 1)))) out.push_back("Qt: " + name);
-        }
-        const forms::Control* described = form.find(control);
+        const forms::Control* described = form.find(name.substr(0, hash));
         if (!described || (hash != std::string::npos && described->kind != forms::Kind::RadioGroup))
             out.push_back(form.name + ": " + name);
     }
@@ -74,26 +67,23 @@ TEST(ControlNames, TheOptionsPagesAndTheLpcPagesHaveEveryControlTheirModelsSet) 
     model.chooseLinkKind(2);
     model.refreshUsb();
     model.chooseGeneration(2);
-    OptionsDialog dialog(model, store);
     const FormModel* pages[] = {&model.preferences, &model.interface, &model.processor,
                                 &model.hardware,    &model.banking,   &model.watchdog};
     for (std::size_t i = 0; i < std::size(pages); ++i) {
-        QWidget* page = dialog.pages()->widget(static_cast<int>(i));
-        EXPECT_EQ(missing(*pages[i], *page, *forms::optionsPages()[i]), std::vector<std::string>{});
-        EXPECT_EQ(page->objectName().toStdString(), forms::optionsPages()[i]->name);
-        EXPECT_EQ(dialog.pages()->tabText(static_cast<int>(i)).toStdString(), forms::optionsPages()[i]->caption);
+        EXPECT_EQ(missing(*pages[i], *forms::optionsPages()[i]), std::vector<std::string>{});
+        EXPECT_EQ(forms::optionsPages()[i]->name, kOptionsPageNames[i]);
+        EXPECT_EQ(forms::optionsPages()[i]->caption, kOptionsPageCaptions[i]);
     }
-    EXPECT_EQ(missing(model, dialog, forms::optionsForm()), std::vector<std::string>{});
+    EXPECT_EQ(missing(model, forms::optionsForm()), std::vector<std::string>{});
 
     LpcConfigModel lpc(store);
-    LpcConfigDialog lpcDialog(lpc);
     forms::Form lpcForm = forms::lpcConfigForm();
     for (const forms::Form* page : {&forms::lpcUcfg1Page(), &forms::lpcPartConfigPage()}) {
         // A page's name is the tab that shows it.
         lpcForm.controls.push_back(forms::Control{forms::Kind::Label, page->name, "", 0, 0, 0, 0});
         lpcForm.controls.insert(lpcForm.controls.end(), page->controls.begin(), page->controls.end());
     }
-    EXPECT_EQ(missing(lpc, lpcDialog, lpcForm), std::vector<std::string>{});
+    EXPECT_EQ(missing(lpc, lpcForm), std::vector<std::string>{});
 }
 
 // Every other form of the driver, each over a model in a state that sets
@@ -103,9 +93,9 @@ TEST(ControlNames, EveryOtherFormHasEveryControlItsModelSets) {
     platform::ScriptedMessageBoxes boxes;
     platform::ScopedUi ui{&boxes};
     int forms = 0;
-    const auto check = [&forms](const FormModel& model, const QWidget& view, const forms::Form& form) {
+    const auto check = [&forms](const FormModel& model, const forms::Form& form) {
         ++forms;
-        EXPECT_EQ(missing(model, view, form), std::vector<std::string>{}) << form.name;
+        EXPECT_EQ(missing(model, form), std::vector<std::string>{}) << form.name;
         EXPECT_FALSE(model.controls().empty()) << form.name;
     };
 
@@ -115,14 +105,12 @@ TEST(ControlNames, EveryOtherFormHasEveryControlItsModelSets) {
     tables.systemMode = true;
     {
         CopyFillFormModel model(tables, store);
-        CopyFillDialog dialog(model, store);
         for (TCFAufgabe task : {cfKopieren, cfEpromKopieren, cfFuellen}) model.SetAufgabe(task);
-        check(model, dialog, forms::copyFillForm());
+        check(model, forms::copyFillForm());
     }
     {
         SaveMemoryFormModel model(tables, store, "/objects");
-        SaveMemoryDialog dialog(model, store);
-        check(model, dialog, forms::saveMemoryForm());
+        check(model, forms::saveMemoryForm());
     }
 
     test::SimTarget target;
@@ -139,66 +127,55 @@ TEST(ControlNames, EveryOtherFormHasEveryControlItsModelSets) {
         TraceSettingsFormModel trace(store);
         for (SelectFormModel* model : std::initializer_list<SelectFormModel*>{&basic, &map, &breaks, &trace})
             model->SetSettings(&offline);
-        BasicBreakDialog basicDialog(basic, store);
-        MapDialog mapDialog(map, store);
-        BreakSettingsDialog breakDialog(breaks, store);
-        TraceSettingsDialog traceDialog(trace, store);
-        check(basic, basicDialog, forms::basicBreakForm());
-        check(map, mapDialog, forms::mapForm());
-        check(breaks, breakDialog, forms::breakForm());
-        check(trace, traceDialog, forms::traceSettingsForm());
+        check(basic, forms::basicBreakForm());
+        check(map, forms::mapForm());
+        check(breaks, forms::breakForm());
+        check(trace, forms::traceSettingsForm());
     }
     {
         test::FakePerformanceTrace trace;
         TPerformance perf(std::make_unique<TVokWinValidator>(&symbols, nullptr, nullptr, nullptr),
                           TPerformanceWiring{&trace});
         PerfDefineModel define(tables, store, PerfSettingsOf(perf, 131072));
-        PerformanceDefineDialog defineDialog(define, store);
-        check(define, defineDialog, forms::performanceDefineForm());
+        check(define, forms::performanceDefineForm());
         PerfAnalyseModel analyse(store, nullptr, &trace);
-        PerformanceAnalyseDialog analyseDialog(analyse);
-        check(analyse, analyseDialog, forms::performanceAnalyseForm());
+        check(analyse, forms::performanceAnalyseForm());
     }
     {
         TZeilennummertabelle lines{symbols};
         TRegisterTabelle registers;
         SymbolBrowserModel model(SymbolBrowserSources{&symbols, &lines, &registers, true}, store);
-        SymbolBrowserDialog dialog(model, store);
-        check(model, dialog, forms::symbolBrowserForm());
+        check(model, forms::symbolBrowserForm());
     }
     {
         SaveTraceModel save(store, "/tmp");
-        SaveTraceDialog saveDialog(save, store);
-        check(save, saveDialog, forms::saveTraceForm());
+        check(save, forms::saveTraceForm());
         TraceColumnsModel columns(store, tdMixedMode);
-        TraceColumnsDialog columnsDialog(columns);
-        check(columns, columnsDialog, forms::traceColumnsForm());
+        check(columns, forms::traceColumnsForm());
         GotoModel go(store, GotoBanking{3, -1, 15});
-        GotoDialog goDialog(go, store);
-        check(go, goDialog, forms::gotoForm());
+        check(go, forms::gotoForm());
         TVokWinValidator validator(nullptr, nullptr, nullptr, nullptr);
         FramePatternModel search(store, validator);
-        FrameSearchDialog searchDialog(search, store);
-        check(search, searchDialog, forms::frameSearchForm());
+        check(search, forms::frameSearchForm());
     }
     {
-        GenerationChooser chooser;
-        check(chooser.model(), chooser, forms::generationChooserForm());
+        GenerationChooserModel chooser;
+        check(chooser, forms::generationChooserForm());
         for (int form = 0; form < 3; ++form) {
-            IapForm iap(form, *target.emu, store);
-            check(iap.iapModel(), iap, forms::iapForm());
+            IapFormModel iap(form, *target.emu, store);
+            check(iap, forms::iapForm());
         }
     }
     {
-        LoadStatusForm load;
-        check(load.model(), load, forms::loadStatusForm());
-        SaveStatusForm save;
-        check(save.model(), save, forms::saveStatusForm());
-        StopErrorForm stop;
-        check(stop.model(), stop, forms::stopErrorForm());
+        LoadStatusModel load;
+        check(load, forms::loadStatusForm());
+        SaveStatusModel save;
+        check(save, forms::saveStatusForm());
+        StopErrorModel stop;
+        check(stop, forms::stopErrorForm());
     }
     // With the options and LPC pages above, and the error and notice forms
-    // (a message and its buttons, set by no model in Qt), all 30.
+    // (a message and its buttons, set by no model), all 30.
     EXPECT_EQ(forms, 20);
 }
 
