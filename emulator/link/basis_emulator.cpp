@@ -1,5 +1,7 @@
 #include "emulator/link/basis_emulator.hpp"
 
+#include <algorithm>
+
 #include "core/conversions.hpp"
 #include "core/errors.hpp"
 #include "core/format.hpp"
@@ -97,6 +99,8 @@ void TBasisEmulator::requireAnswerEnded(const Bytes& answer) {
     // While the target runs its stop byte may come right behind any answer,
     // and in the handshake the answers of earlier polls do.
     if (handshaking_ || targetRunning_ || timeoutFlag_ || fatalUsbError_ || !handleOpen_) return;
+    // On a serial line a byte right behind the answer is still on the wire.
+    settleLine();
     if (!transport_->bytesAvailable()) return;
     // A failed status query ends in a recovery, which empties the queue.
     if (!handleOpen_ || timeoutFlag_ || fatalUsbError_) return;
@@ -115,6 +119,7 @@ TBasisEmulator::Bytes TBasisEmulator::readExactly(std::size_t count) {
     auto* data = reinterpret_cast<std::uint8_t*>(answer.data());
     const std::size_t got = transport_->read(data, std::min<std::size_t>(count, 255));
     answer.resize(std::min(got, count));
+    if (got > 0) lastReceivedMs_ = clock_.monotonicMs();
     if (answer.size() < count) {
         SetTimeoutError(true);
         Protokoll(Format("READ FEHLER (Soll: %d/Ist: %d): ", count, answer.size()), answer);
@@ -132,13 +137,25 @@ TBasisEmulator::Bytes TBasisEmulator::LesenOptional(std::size_t count) {
     auto* data = reinterpret_cast<std::uint8_t*>(answer.data());
     const std::size_t got = transport_->read(data, std::min<std::size_t>(count, 255));
     answer.resize(std::min(got, count));
+    if (got > 0) lastReceivedMs_ = clock_.monotonicMs();
     ProtokollSys("READ: ", answer);
     return answer;
 }
 
+void TBasisEmulator::settleLine() {
+    const std::uint32_t settle = transport_->settleMs();
+    if (settle == 0) return;
+    const std::uint64_t quietAt = lastReceivedMs_ + settle;
+    const std::uint64_t now = clock_.monotonicMs();
+    if (now < quietAt) clock_.sleepMs(static_cast<std::uint32_t>(quietAt - now));
+}
+
 bool TBasisEmulator::DiscardUnrequested() {
     auto lock = LockLink();
-    if (timeoutFlag_ || fatalUsbError_ || !handleOpen_ || !transport_->bytesAvailable()) return false;
+    if (timeoutFlag_ || fatalUsbError_ || !handleOpen_) return false;
+    // The tail of the last answer may still be on a serial line's wire.
+    settleLine();
+    if (!transport_->bytesAvailable()) return false;
     // A failed status query ends in a recovery, which closes the handle.
     if (!handleOpen_ || timeoutFlag_ || fatalUsbError_) return false;
     ++discards_;

@@ -329,6 +329,9 @@ private:
     void flushInput();
     Bytes readExactly(std::size_t count);
     void requireAnswerEnded(const Bytes& answer);
+    // Waits until the line has been quiet since the last byte received for
+    // as long as the transport needs for "nothing more waiting" to hold.
+    void settleLine();
     Transport& transportFor(std::uint8_t kind);
 
     platform::Clock& clock_;
@@ -393,6 +396,8 @@ private:
     // The start handshake's polls are answered while the next ones go out.
     bool handshaking_ = false;
     std::uint64_t discards_ = 0;
+    // When the last byte came in (monotonic ms of the link's clock).
+    std::uint64_t lastReceivedMs_ = 0;
     // Counts the USB recoveries: one during the handshake gives the board
     // its full time again.
     std::uint64_t recoveries_ = 0;
