@@ -1,6 +1,7 @@
 // The link on a serial line whose bytes come one at a time, a character
 // time apart, through a relay (tests/support/target/relay_line.hpp): bytes
-// that trail an answer and bytes nobody asked for.
+// that trail an answer, bytes nobody asked for, and the start handshake
+// with bytes that are no answers to its polls.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -61,6 +62,11 @@ void expectInStep(RelayLink& r) {
     for (std::size_t i = 0; i < block.size(); ++i)
         ASSERT_EQ(static_cast<std::uint8_t>(block[i]), r.board.master(static_cast<std::uint16_t>(0x4000 + i)))
             << "byte " << i << " of a block read";
+}
+
+void fillMaster(sim::Board& board, std::uint16_t from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        board.setMaster(static_cast<std::uint16_t>(from + i), static_cast<std::uint8_t>(i * 7 + 3));
 }
 
 // Commands whose answer the relay follows with a stray byte: the answer's
@@ -161,6 +167,123 @@ TEST(LineSettle, TheSettleCostsAFewCharacterTimesPerAnswer) {
         const std::uint64_t perRead = (r.clock.monotonicMs() - before) / 20;
         EXPECT_LE(perRead, baud == 0 ? 7u : 3u);
     }
+}
+
+// Start handshakes on a line that carries more than the answers to the
+// polls. In each cell the link names the board's version, serial number and
+// hardware id and every answer after the start is its own; only where a
+// stray byte comes after the start has drained the line does the command it
+// meets fail with the time-out error, and the next start is in step. Never
+// a start with a wrong identity, nor a refused version, nor an answer a byte
+// out of step.
+enum class Started { InStep, Refused, Broken };
+
+Started startAndCheck(RelayLink& r, std::uint64_t* took = nullptr, std::uint64_t* brokeAt = nullptr) {
+    const std::uint64_t before = r.clock.monotonicMs();
+    const auto tookSoFar = [&] {
+        if (took) *took = r.clock.monotonicMs() - before;
+    };
+    try {
+        r.link->Startup();
+        tookSoFar();
+        r.board.setAnswerDelay(0);
+        expectInStep(r);
+        return Started::InStep;
+    } catch (const ETarvexAbort&) {
+        tookSoFar();
+        EXPECT_NE(r.link->EpromVersion(), "5.1 ");
+    } catch (const EEmulatorTimeoutError&) {
+        tookSoFar();
+        if (brokeAt) *brokeAt = r.clock.monotonicMs();
+        EXPECT_TRUE(r.link->TimeoutFlag());
+        r.board.setAnswerDelay(0);
+        r.link->Restart();
+        r.link->Startup();
+        expectInStep(r);
+        return Started::Broken;
+    }
+    return Started::Refused;
+}
+
+// A byte the board sends on its own at any moment of the start.
+TEST(HandshakeDrain, ABytesOnTheBoardsOwnAnywhereInTheStartDoNotShiftTheAnswers) {
+    int cells = 0, refused = 0;
+    for (std::uint32_t delay : {0u, 55u, 300u, 900u}) {
+        for (std::uint32_t at = 0; at <= 2400; at += 20) {
+            SCOPED_TRACE("answer delay " + std::to_string(delay) + ", own byte at " + std::to_string(at));
+            RelayLink r;
+            r.board.setAnswerDelay(delay);
+            r.board.sendOnOwn(at, 0xEE);
+            const std::uint64_t started = r.clock.monotonicMs();
+            std::uint64_t brokeAt = 0;
+            const Started how = startAndCheck(r, nullptr, &brokeAt);
+            refused += how == Started::Refused;
+            if (how == Started::Broken) {
+                // The first command after the last poll: the line was drained.
+                std::vector<test::RelayLine::Write> writes;
+                for (const auto& w : r.line.writes())
+                    if (w.atMs <= brokeAt) writes.push_back(w);
+                std::uint64_t drained = 0;
+                for (std::size_t i = writes.size(); i > 0; --i)
+                    if (writes[i - 1].first == 'x' && i < writes.size()) {
+                        drained = writes[i].atMs;
+                        break;
+                    }
+                EXPECT_GE(started + at, drained) << "a byte that came within the handshake broke the link";
+            }
+            ++cells;
+        }
+    }
+    EXPECT_EQ(cells, 4 * 121);
+    EXPECT_EQ(refused, 0);
+}
+
+// A poll answer lost anywhere in the start costs at most one more round of
+// the identification text, never a read time-out.
+TEST(HandshakeDrain, ALostPollAnswerIsNotWaitedFor) {
+    int cells = 0, refused = 0;
+    for (std::uint32_t delay : {0u, 55u, 300u, 900u}) {
+        RelayLink plain;
+        plain.board.setAnswerDelay(delay);
+        std::uint64_t usual = 0;
+        ASSERT_EQ(startAndCheck(plain, &usual), Started::InStep);
+        const auto polls = plain.board.tally("x").commands;
+        ASSERT_GE(polls, 24u);
+        for (std::size_t nth = 1; nth <= polls; ++nth) {
+            SCOPED_TRACE("answer delay " + std::to_string(delay) + ", answer to poll " + std::to_string(nth) + " lost");
+            RelayLink r;
+            r.board.setAnswerDelay(delay);
+            r.line.loseAnswerTo("x", nth);
+            std::uint64_t took = 0;
+            refused += startAndCheck(r, &took) == Started::Refused;
+            EXPECT_LT(took, usual + 12 * 50 + 2 * 50) << "usual " << usual;
+            EXPECT_LT(took, usual + r.link->TimeoutReadWrite());
+            ++cells;
+        }
+    }
+    EXPECT_GT(cells, 4 * 24);
+    EXPECT_EQ(refused, 0);
+}
+
+// The answer before a restart stops for longer than the read time-out and
+// its tail arrives while the board is started again.
+TEST(HandshakeDrain, TheTailOfAnAnswerCutBeforeARestartIsNoAnswerOfTheStart) {
+    int cells = 0;
+    for (std::size_t after : {1u, 80u, 160u, 249u}) {
+        for (std::uint32_t pause : {2050u, 2200u, 2400u, 2600u, 2800u, 3000u, 3300u}) {
+            SCOPED_TRACE("pause of " + std::to_string(pause) + " ms after " + std::to_string(after) + " bytes");
+            RelayLink r;
+            fillMaster(r.board, 0x5000, 250);
+            r.link->Startup();
+            r.line.pauseNextAnswer("DN", after, std::uint64_t{pause} * 1000);
+            r.link->Schreiben(masterBlockRead(250, 0x5000));
+            EXPECT_THROW(r.link->Lesen(250), EEmulatorTimeoutError);
+            r.link->Restart();
+            EXPECT_EQ(startAndCheck(r), Started::InStep);
+            ++cells;
+        }
+    }
+    EXPECT_EQ(cells, 4 * 7);
 }
 
 }  // namespace
