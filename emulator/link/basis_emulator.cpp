@@ -41,6 +41,7 @@ std::string versionOf(const std::string& newestFirst) {
     for (std::size_t pos = IdentLength + VersionLength; pos > IdentLength; --pos) version += newestFirst[pos - 1];
     return version;
 }
+
 // The handshake's pace.
 constexpr std::uint32_t PollIntervalMs = 50;
 // How finely the drain after the handshake watches the line.
