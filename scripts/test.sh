@@ -65,8 +65,16 @@ cmake --build --preset release -j "$JOBS"
 for bench in build/release/bench/bench_*; do
   [[ -x $bench ]] || continue
   err="build/release/$(basename "$bench").err"
-  if "$bench" --benchmark_min_time=0.01 >/dev/null 2>"$err"; then
-    echo "$(basename "$bench"): ran"
+  json="build/release/$(basename "$bench").json"
+  if "$bench" --benchmark_min_time=0.01 --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>"$err"; then
+    # The per-byte readers: the CPU time per byte at 8 times the input over
+    # that at 1 stays below 3, or a reader's cost grows faster than its input.
+    if python3 scripts/bench_ratios.py "$json"; then
+      echo "$(basename "$bench"): ran"
+    else
+      echo "$(basename "$bench"): FAILED (per-byte ratio)"
+      failed=$((failed + 1))
+    fi
   else
     echo "$(basename "$bench"): FAILED"; cat "$err"
     failed=$((failed + 1))

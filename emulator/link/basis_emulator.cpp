@@ -1,5 +1,7 @@
 #include "emulator/link/basis_emulator.hpp"
 
+#include <algorithm>
+
 #include "core/conversions.hpp"
 #include "core/errors.hpp"
 #include "core/format.hpp"
@@ -28,6 +30,22 @@ constexpr std::string_view IdentNewestFirst = "15XEVRAT";
 constexpr std::string_view IdentOldNewestFirst = "  XEVRAT";
 constexpr std::size_t VersionLength = 4;
 constexpr std::size_t IdentLength = 8;
+
+bool supportedVersion(const std::string& version) {
+    return LinkProfile::GenerationOf(VersionCode(version)) != LinkProfile::NoGeneration;
+}
+
+// The four bytes received before the identification, in the order received.
+std::string versionOf(const std::string& newestFirst) {
+    std::string version;
+    for (std::size_t pos = IdentLength + VersionLength; pos > IdentLength; --pos) version += newestFirst[pos - 1];
+    return version;
+}
+
+// The handshake's pace.
+constexpr std::uint32_t PollIntervalMs = 50;
+// How finely the drain after the handshake watches the line.
+constexpr std::uint32_t DrainStepMs = 10;
 
 }  // namespace
 
@@ -97,6 +115,8 @@ void TBasisEmulator::requireAnswerEnded(const Bytes& answer) {
     // While the target runs its stop byte may come right behind any answer,
     // and in the handshake the answers of earlier polls do.
     if (handshaking_ || targetRunning_ || timeoutFlag_ || fatalUsbError_ || !handleOpen_) return;
+    // On a serial line a byte right behind the answer is still on the wire.
+    settleLine();
     if (!transport_->bytesAvailable()) return;
     // A failed status query ends in a recovery, which empties the queue.
     if (!handleOpen_ || timeoutFlag_ || fatalUsbError_) return;
@@ -115,6 +135,7 @@ TBasisEmulator::Bytes TBasisEmulator::readExactly(std::size_t count) {
     auto* data = reinterpret_cast<std::uint8_t*>(answer.data());
     const std::size_t got = transport_->read(data, std::min<std::size_t>(count, 255));
     answer.resize(std::min(got, count));
+    if (got > 0) lastReceivedMs_ = clock_.monotonicMs();
     if (answer.size() < count) {
         SetTimeoutError(true);
         Protokoll(Format("READ FEHLER (Soll: %d/Ist: %d): ", count, answer.size()), answer);
@@ -132,13 +153,25 @@ TBasisEmulator::Bytes TBasisEmulator::LesenOptional(std::size_t count) {
     auto* data = reinterpret_cast<std::uint8_t*>(answer.data());
     const std::size_t got = transport_->read(data, std::min<std::size_t>(count, 255));
     answer.resize(std::min(got, count));
+    if (got > 0) lastReceivedMs_ = clock_.monotonicMs();
     ProtokollSys("READ: ", answer);
     return answer;
 }
 
+void TBasisEmulator::settleLine() {
+    const std::uint32_t settle = transport_->settleMs();
+    if (settle == 0) return;
+    const std::uint64_t quietAt = lastReceivedMs_ + settle;
+    const std::uint64_t now = clock_.monotonicMs();
+    if (now < quietAt) clock_.sleepMs(static_cast<std::uint32_t>(quietAt - now));
+}
+
 bool TBasisEmulator::DiscardUnrequested() {
     auto lock = LockLink();
-    if (timeoutFlag_ || fatalUsbError_ || !handleOpen_ || !transport_->bytesAvailable()) return false;
+    if (timeoutFlag_ || fatalUsbError_ || !handleOpen_) return false;
+    // The tail of the last answer may still be on a serial line's wire.
+    settleLine();
+    if (!transport_->bytesAvailable()) return false;
     // A failed status query ends in a recovery, which closes the handle.
     if (!handleOpen_ || timeoutFlag_ || fatalUsbError_) return false;
     ++discards_;
@@ -465,7 +498,7 @@ void TBasisEmulator::Startup() {
     Protokoll("Startup ENDE");
 }
 
-void TBasisEmulator::InitStringEinlesen() {
+void TBasisEmulator::InitStringEinlesen(std::string_view knownVersion) {
     auto lock = LockLink();
     platform::NoticeWindow& notice = *platform::currentUi().notice;
     notice.show(std::string(LoadResStr(rs::InitializingCommunication)));
@@ -484,13 +517,17 @@ void TBasisEmulator::InitStringEinlesen() {
     std::string collected;  // newest byte first
     platform::Deadline deadline(clock_, timeoutInitString_);
     std::uint64_t recoveries = recoveries_;
-    // The board answers every poll with one byte.
-    std::size_t polls = 0;
+    // How long the board takes to answer a poll, as far as seen: from the
+    // first poll to the first byte.
+    std::optional<std::uint64_t> firstPollAt;
+    std::optional<std::uint64_t> latency;
     bool identified = false;
+    // The last identification behind a version text no supported firmware has.
+    std::optional<std::string> doubtful;
     for (;;) {
         try {
             Schreiben("x");
-            ++polls;
+            if (!firstPollAt) firstPollAt = clock_.monotonicMs();
         } catch (const EEmulatorCommError& e) {
             std::string message = e.message();
             if (e.errorCode() == 1) {
@@ -502,20 +539,30 @@ void TBasisEmulator::InitStringEinlesen() {
         }
         // Not Wait(): on the parallel port that returns at once, and an absent
         // board would be flooded with polls until the time-out.
-        clock_.sleepMs(50);
-        if (BytesAvailable()) {
+        clock_.sleepMs(PollIntervalMs);
+        // Everything waiting, a byte at a time: bytes that came on their own
+        // (the tail of an answer cut before a restart) must not hold the
+        // answers to the polls back behind them.
+        while (!identified && !deadline.expired() && BytesAvailable()) {
             const Bytes b = Lesen(1);
+            if (b.empty()) break;
             collected.insert(0, b);
-        }
-        // The version is the four bytes before the identification: only
-        // with all twelve in hand is the start a success.
-        if (collected.size() >= IdentLength + VersionLength) {
-            const std::string_view head(collected.data(), IdentLength);
-            if (head == IdentNewestFirst || head == IdentOldNewestFirst) {
-                identified = true;
-                break;
+            if (!latency && firstPollAt) latency = clock_.monotonicMs() - *firstPollAt;
+            // The version is the four bytes before the identification: only
+            // with all twelve in hand is the start a success.
+            if (collected.size() >= IdentLength + VersionLength) {
+                const std::string_view head(collected.data(), IdentLength);
+                if (head == IdentNewestFirst || head == IdentOldNewestFirst) {
+                    // A byte sent on its own or lost among the twelve gives a
+                    // version text no firmware has: the next round of the
+                    // text is clean. At a new rate it is the same board.
+                    const std::string version = versionOf(collected);
+                    identified = knownVersion.empty() ? supportedVersion(version) : version == knownVersion;
+                    if (!identified && knownVersion.empty()) doubtful = collected;
+                }
             }
         }
+        if (identified) break;
         // A USB recovery takes longer than the whole handshake may: the
         // board reopened after it gets its full time again.
         if (recoveries_ != recoveries) {
@@ -524,26 +571,56 @@ void TBasisEmulator::InitStringEinlesen() {
         }
         if (deadline.expired() || timeoutFlag_ || fatalUsbError_) break;
     }
+    if (!identified && doubtful && !timeoutFlag_ && !fatalUsbError_) {
+        // Firmware the driver does not support identifies itself the same
+        // way round after round: its version is refused by the check after
+        // the handshake, with its own text.
+        collected = *doubtful;
+        identified = true;
+    }
     if (!identified) {
         SetTimeoutError(true);
         Protokoll("ABBRUCH InitStringEinlesen: Timeout");
         Protokoll("InitString bisher gelesen: \"" + collected + "\"");
         throw EEmulatorStartError(FmtResStr(rs::EmulatorNotReady, portName_));
     }
-    epromVersion_.clear();
-    for (std::size_t pos = IdentLength + VersionLength; pos > IdentLength; --pos) epromVersion_ += collected[pos - 1];
+    epromVersion_ = versionOf(collected);
+    identifiedVersion_ = epromVersion_;
     connectionState_ = StateIdentified;
     SetTimeoutError(false);
     Protokoll("InitString eingelesen Version: " + epromVersion_);
     // A board that answers late still owes the answers to the polls sent
-    // after the ones that brought the identification; they would come in
-    // ahead of the next answers. Each comes within the read time-out, unless
-    // it was lost. (The parallel port's board hands each byte over in a
-    // handshake of its own and sends nothing unasked.)
-    if (transport_->pausesOnClock())
-        for (std::size_t owed = polls > collected.size() ? polls - collected.size() : 0; owed > 0; --owed)
-            if (LesenOptional(1).empty()) break;
+    // after the one that brought the identification; they would come in
+    // ahead of the next answers. (The parallel port's board hands each byte
+    // over in a handshake of its own and sends nothing unasked.)
+    if (transport_->pausesOnClock()) drainPollAnswers(latency.value_or(0));
     flushInput();
+}
+
+void TBasisEmulator::drainPollAnswers(std::uint64_t latency) {
+    // Not by counting polls against bytes: a byte the board sent on its own,
+    // or the tail of an answer cut by a time-out before the restart, looks
+    // like an answer, and a lost answer would be waited for in vain. The
+    // owed answers come one poll interval apart, each the latency after its
+    // poll; a line quiet for longer than both owes nothing more.
+    const std::uint64_t quietFor = std::min<std::uint64_t>(latency, timeoutReadWrite_) + PollIntervalMs;
+    // A line that never falls quiet (noise) is left to the next command's
+    // checks after the start's own time.
+    const platform::Deadline limit(clock_, timeoutInitString_);
+    std::uint64_t lastByteAt = clock_.monotonicMs();
+    bool drained = false;
+    while (!limit.expired() && !timeoutFlag_ && !fatalUsbError_) {
+        if (BytesAvailable()) {
+            flushInput();
+            drained = true;
+            lastByteAt = clock_.monotonicMs();
+            continue;
+        }
+        const std::uint64_t now = clock_.monotonicMs();
+        if (now >= lastByteAt + quietFor) break;
+        clock_.sleepMs(static_cast<std::uint32_t>(std::min<std::uint64_t>(DrainStepMs, lastByteAt + quietFor - now)));
+    }
+    if (drained) Protokoll("InitString: spaete Antworten verworfen");
 }
 
 void TBasisEmulator::SwitchBaudRate() {
@@ -556,7 +633,11 @@ void TBasisEmulator::SwitchBaudRate() {
     if (baudRate_ != 0) transport_->finishBaudSwitch(baudRate_ == 2 ? 0x20 : 0x22);
     currentBaud_ = baudRate_;
     ConfigPort();
-    InitStringEinlesen();
+    // The same board at the new rate: a version text other than the one
+    // just checked means a stray or lost byte among the twelve, and the next
+    // round of the text is waited for.
+    const std::string known = identifiedVersion_;
+    InitStringEinlesen(known);
 }
 
 void TBasisEmulator::ResetMaster() {

@@ -179,7 +179,9 @@ public:
 
     // ---- Start and settings
     void Startup();
-    void InitStringEinlesen();
+    // With a known version (the handshake again at a new rate) only an
+    // identification behind that version text counts.
+    void InitStringEinlesen(std::string_view knownVersion = {});
     void LoadSettings();
     void SetTimeoutError(bool on);
 
@@ -329,6 +331,12 @@ private:
     void flushInput();
     Bytes readExactly(std::size_t count);
     void requireAnswerEnded(const Bytes& answer);
+    // Waits until the line has been quiet since the last byte received for
+    // as long as the transport needs for "nothing more waiting" to hold.
+    void settleLine();
+    // Reads and drops what comes until the line has been quiet for the poll
+    // latency seen plus one poll interval.
+    void drainPollAnswers(std::uint64_t latency);
     Transport& transportFor(std::uint8_t kind);
 
     platform::Clock& clock_;
@@ -351,6 +359,9 @@ private:
     std::uint8_t currentBaud_ = 0;
     LinkProfile profile_ = LinkProfile::Of(0, LinkProfile::NoGeneration);
     std::string epromVersion_;
+    // The version text as the last handshake received it (the version check
+    // may rename a 4.0x board's).
+    std::string identifiedVersion_;
     bool extResetEnable_ = false;
     bool extResetMode_ = true;
     bool fatalUsbError_ = false;
@@ -393,6 +404,8 @@ private:
     // The start handshake's polls are answered while the next ones go out.
     bool handshaking_ = false;
     std::uint64_t discards_ = 0;
+    // When the last byte came in (monotonic ms of the link's clock).
+    std::uint64_t lastReceivedMs_ = 0;
     // Counts the USB recoveries: one during the handshake gives the board
     // its full time again.
     std::uint64_t recoveries_ = 0;

@@ -1,5 +1,7 @@
 #include "emulator/link/serial_transport.hpp"
 
+#include <algorithm>
+
 #include "core/errors.hpp"
 #include "core/messages.hpp"
 
@@ -8,6 +10,13 @@ namespace tarvex {
 namespace {
 
 constexpr std::uint32_t BaudRates[] = {9600, 38400, 115200};
+// 8N1: ten bits a character.
+constexpr std::uint32_t BitsPerCharacter = 10;
+// Three character times cover a byte sent right behind the last one and the
+// UART's own hold-back before the driver hands it over; the extra
+// millisecond stands for the tick the clock may be into when the wait starts.
+constexpr std::uint32_t SettleCharacters = 3;
+constexpr std::uint32_t MinSettleMs = 2;
 
 }  // namespace
 
@@ -53,6 +62,13 @@ void SerialTransport::configure() {
         throwCommError(host_, rs::ConfigurationError, e.code());
     }
     host_.log("ConfigPort fertig");
+}
+
+std::uint32_t SerialTransport::settleMs() const {
+    const std::uint8_t index = host_.baudIndex();
+    const std::uint32_t baud = BaudRates[index < 3 ? index : 2];
+    const std::uint32_t bits = SettleCharacters * BitsPerCharacter * 1000;
+    return std::max(MinSettleMs, (bits + baud - 1) / baud + 1);
 }
 
 void SerialTransport::finishBaudSwitch(std::uint8_t tail) {

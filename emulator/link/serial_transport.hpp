@@ -27,6 +27,7 @@ public:
     bool resetsBoardOnConfigure() const override { return true; }
     bool switchesBaudRate() const override { return true; }
     void finishBaudSwitch(std::uint8_t tail) override;
+    std::uint32_t settleMs() const override;
 
 private:
     TransportHost& host_;

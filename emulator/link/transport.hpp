@@ -98,6 +98,12 @@ public:
     // The board's baud rate can be switched (the serial port only); the tail
     // byte ends the switch at the old rate.
     virtual bool switchesBaudRate() const { return false; }
+    // How long the line must have been quiet before "nothing more is
+    // waiting" holds, in ms: on a line with a rate a byte the board sent
+    // right behind the last one is still on the wire for a character time
+    // or so. 0 where whatever was sent is queued by the time the last byte
+    // of an answer can be read (USB, the parallel port's handshake).
+    virtual std::uint32_t settleMs() const { return 0; }
     virtual void finishBaudSwitch(std::uint8_t /*tail*/) {}
 };
 

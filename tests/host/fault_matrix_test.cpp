@@ -136,22 +136,38 @@ struct UsbHost : test::SimBench {
                write(XdataAt, Xdata) == 0 && reset() == 0;
     }
     // A go on another thread, `arm` once the board runs the target, then the
-    // IDE's stop; the stop's answer.
+    // IDE's stop from a third thread. On virtual time the go sleeps between
+    // two polls until the fault is in and the stop asked for: the go's next
+    // poll comes first, then the stop, the same way round in every run
+    // rather than as the scheduler has it.
     std::uint32_t goAndStop(const std::function<void()>& arm) {
         std::atomic<bool> returned{false};
+        object->ClearEventLog();
+        driverClock.arm([this] { return usbBoard->targetRunning(); });
         std::thread runner([&] {
             object->AG_GoStep(4, 0, nullptr);
             returned = true;
         });
-        while (!usbBoard->targetRunning() && !returned) std::this_thread::yield();
+        driverClock.awaitSleeper();
         arm();
-        // A fault that breaks the link may end the go on the go's own poll
-        // before the stop is asked for; the stop then has no run to stop, and
-        // which of the two threads meets the fault first is the scheduler's.
         goEndedBeforeStop = returned;
-        const std::uint32_t stop = object->AG_GoStep(1, 0, nullptr);
+        std::atomic<std::uint32_t> stop{99};
+        std::thread asker([&] { stop = object->AG_GoStep(1, 0, nullptr); });
+        const auto asked = [&] {
+            const auto log = object->EventLog();
+            return std::find(log.begin(), log.end(), "stop requested") != log.end();
+        };
+        while (!asked()) std::this_thread::yield();
+        driverClock.release();
+        asker.join();
         runner.join();
-        return stop;
+        // A fault that breaks the link on the go's own poll ends the go there;
+        // the stop then finds no run to stop.
+        if (!goEndedBeforeStop) {
+            const auto log = object->EventLog();
+            goEndedBeforeStop = std::find(log.begin(), log.end(), "stop taken") == log.end();
+        }
+        return stop.load();
     }
 
     bool goEndedBeforeStop = false;

@@ -103,8 +103,12 @@ TEST(Handshake, SuccessOnlyWithTheFourVersionBytesInHand) {
     sim::BoardConfig config;
     config.version = "";
     SimLink s(config);
+    const std::uint64_t before = s.clock.monotonicMs();
     s.link->InitStringEinlesen();
-    EXPECT_EQ(countCommands(s.board, "x"), 16);
+    // Not before the sixteenth poll; and as "EX51" is no supported
+    // firmware's version, only once no other came within the init time.
+    EXPECT_GE(countCommands(s.board, "x"), 16);
+    EXPECT_GE(s.clock.monotonicMs() - before, s.link->TimeoutInitString());
     EXPECT_EQ(s.link->EpromVersion(), "EX51");
     EXPECT_THROW(s.link->CheckEpromVersion(), ETarvexAbort);
 }

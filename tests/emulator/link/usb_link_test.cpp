@@ -396,6 +396,47 @@ TEST(UsbBinding, ALibraryThatIsMissingOrIncompleteIsReportedWhenUsbIsChosen) {
     }
 }
 
+// A board that answers the polls late and sends a byte of its own at any
+// moment of the start: the link names the board's serial number and
+// hardware id, and every answer after the start is its own, or (a byte that
+// comes after the start drained the line) the command it meets fails with
+// the time-out error and the next start is in step.
+TEST_F(UsbLink, BytesThatAreNoPollAnswersDoNotShiftTheStartsAnswers) {
+    int cells = 0, broken = 0;
+    for (std::uint32_t delay : {0u, 55u, 300u}) {
+        for (std::uint32_t at = 0; at <= 900; at += 20) {
+            SCOPED_TRACE("answer delay " + std::to_string(delay) + ", own byte at " + std::to_string(at));
+            bus->clear();
+            sim::Board& board = bus->addDevice("TX1", "TARVEX Emulator");
+            s.link = std::make_unique<TBasisEmulator>(s.clock, s.settings);
+            s.link->SetPortName("USB");
+            board.setAnswerDelay(delay);
+            board.sendOnOwn(at, 0xEE);
+            const auto inStep = [&] {
+                EXPECT_EQ(s.link->GetSeriennummerText(), "61234.04");
+                board.setAnswerDelay(0);
+                for (std::uint16_t i = 0; i < 4; ++i) {
+                    board.setMaster(static_cast<std::uint16_t>(0x3000 + i), static_cast<std::uint8_t>(0xB0 + i));
+                    EXPECT_EQ(s.link->ReadN(static_cast<std::uint16_t>(0x3000 + i)), 0xB0 + i);
+                }
+            };
+            try {
+                s.link->Startup();
+                inStep();
+            } catch (const EEmulatorTimeoutError&) {
+                ++broken;
+                s.link->Restart();
+                s.link->Startup();
+                inStep();
+            }
+            ++cells;
+        }
+    }
+    EXPECT_EQ(cells, 3 * 46);
+    // Only bytes late in the start can meet a command.
+    EXPECT_LT(broken, cells / 3);
+}
+
 }  // namespace
 }  // namespace tarvex
 #endif
