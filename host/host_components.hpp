@@ -172,7 +172,24 @@ public:
     TargetParts parts;
 
 private:
-    struct Slot;
+    // One row per slot, in the order of creation.
+    struct Slot {
+        const char* name;
+        // The place in the broadcast, 1 first; 0: the slot hears nothing. The
+        // emulator hears first and the options right after it (their handler of
+        // 25 checks the target, the watchdog and the pod against the link).
+        std::uint8_t hears;
+        // Keeps pointers to symbol or line records: hears notification 9 first.
+        bool holdsTableRecords;
+        // Makes and wires the component; false when the slot stays empty (a
+        // stand-in was handed in).
+        bool (*make)(HostComponents&);
+        // Unwires and frees it; runs whether or not the slot was filled.
+        void (*free)(HostComponents&);
+        void (*notify)(HostComponents&, std::uint8_t, const void*);
+    };
+    // The steps the rows name, one struct of them per slot.
+    struct SlotSteps;
     class Receiver;
     static std::span<const Slot> Slots();
 
