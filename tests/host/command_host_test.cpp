@@ -181,18 +181,6 @@ void loadSdccExample(HostCommands& h, const char* name) {
     ASSERT_FALSE(h.object->Loader().Failed());
 }
 
-// Runs the loaded program to the first address of a line of its first
-// source file.
-void runToLine(HostCommands& h, std::int32_t line) {
-    const TZeilennummertabelle& lines = h.object->Lines();
-    std::uint32_t until = 0;
-    for (std::size_t i = 0; i < lines.Count() && until == 0; ++i)
-        if (lines.Items(i)->line == line && lines.Items(i)->fileNumber == 0)
-            until = 0xFF000000u | lines.Items(i)->address.offset;
-    ASSERT_NE(until, 0u) << line;
-    ASSERT_EQ(h.object->AG_GoStep(3, 0, &until), 0u);
-}
-
 std::string watchValue(TWatchTabelle& watches, const char* expression) {
     auto item = TWatchTabelle::NewItem();
     item->expression = expression;
@@ -378,7 +366,7 @@ TEST(CommandHost, WatchesReadAnSdccVariableHeldInRegisters) {
     h.object->Options().SetHochsprachenTyp(TCompiler::C51_SDCC);
     ASSERT_NO_FATAL_FAILURE(h.loadObject(h.work.file("regvar.cdb")));
     ASSERT_FALSE(h.object->Loader().Failed());
-    ASSERT_NO_FATAL_FAILURE(runToLine(h, 14));  // "P0 = x;"
+    ASSERT_NO_FATAL_FAILURE(h.runToLine(14));  // "P0 = x;"
 
     TWatchTabelle& watches = h.object->Watches();
     const auto value = [&](const char* expression) { return watchValue(watches, expression); };
@@ -415,7 +403,7 @@ TEST(CommandHost, SdccFloatsAndARegisterLocalOutsideItsFunction) {
     ASSERT_NE(f, nullptr);
     TEmulSpeicher& data = h.object->Spaces().Space(SpaceKind::IntData);
 
-    ASSERT_NO_FATAL_FAILURE(runToLine(h, 25));  // "P1 = 0;" in main, after f = 382.75
+    ASSERT_NO_FATAL_FAILURE(h.runToLine(25));  // "P1 = 0;" in main, after f = 382.75
     EXPECT_EQ(data.ReadBlock(f->address, 4), std::string("\x00\x60\xBF\x43", 4));
     EXPECT_EQ(value("f"), "382.7500");
 
@@ -445,7 +433,7 @@ TEST(CommandHost, SdccFloatsAndARegisterLocalOutsideItsFunction) {
     item->expression = "f";
     watches.SetItemValueText(item.get(), "2.5");
     EXPECT_EQ(data.ReadBlock(f->address, 4), std::string("\x00\x00\x20\x40", 4));
-    ASSERT_NO_FATAL_FAILURE(runToLine(h, 17));  // "P1 = v;" in work(k), after same and twice
+    ASSERT_NO_FATAL_FAILURE(h.runToLine(17));  // "P1 = v;" in work(k), after same and twice
     EXPECT_EQ(value("same"), "01");
     EXPECT_EQ(value("twice"), "5");
     EXPECT_EQ(value("v"), std::to_string(255L * 0x1234 + 255));

@@ -72,13 +72,8 @@ void load(SdccHost& h, const std::string& cdb) {
 void runFromResetToLine(SdccHost& h, std::int32_t line) {
     TVokWinKommando reset(cmd::ResetCpu);
     ASSERT_TRUE(Execute(reset, h.object->Commands()));
-    const TZeilennummertabelle& lines = h.object->Lines();
-    std::uint32_t until = 0;
-    for (std::size_t i = 0; i < lines.Count() && until == 0; ++i)
-        if (lines.Items(i)->line == line && lines.Items(i)->fileNumber == 0)
-            until = 0xFF000000u | lines.Items(i)->address.offset;
-    ASSERT_NE(until, 0u) << line;
-    ASSERT_EQ(h.object->AG_GoStep(3, 0, &until), 0u);
+    const std::uint32_t until = h.runToLine(line);
+    ASSERT_NE(until, 0u);
     std::uint16_t pc = 0;
     h.board.withCpu([&](const sim::Cpu8051& cpu) { pc = cpu.pc(); });
     ASSERT_EQ(pc, until & 0xFFFF) << line;

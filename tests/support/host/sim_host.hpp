@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/line_table.hpp"
 #include "emulator/debug/performance.hpp"
 #include "emulator/debug/select_table.hpp"
 #include "host/agdi_object.hpp"
@@ -70,6 +71,20 @@ struct SimHost : SimBench {
         load.options = loadflag::ClearSymbols;
         load.text1 = file;
         ASSERT_TRUE(Execute(load, object->Commands()));
+    }
+    // Runs the loaded program (go-until) to the first address of a line of
+    // its first source file; the address it aimed at.
+    std::uint32_t runToLine(std::int32_t line) {
+        const TZeilennummertabelle& lines = object->Lines();
+        std::uint32_t until = 0;
+        for (std::size_t i = 0; i < lines.Count() && until == 0; ++i)
+            if (lines.Items(i)->line == line && lines.Items(i)->fileNumber == 0)
+                until = 0xFF000000u | lines.Items(i)->address.offset;
+        EXPECT_NE(until, 0u) << line;
+        if (until != 0) {
+            EXPECT_EQ(object->AG_GoStep(3, 0, &until), 0u) << line;
+        }
+        return until;
     }
     // The n-th entry of the driver's menu with that caption ("Save..." is
     // there twice); none where the menu has no such entry.
