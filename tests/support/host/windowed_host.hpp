@@ -23,6 +23,17 @@ struct WindowedHost : SimHost {
         object.reset();
     }
 
+    // Started and run to a halt, the boxes of the way forgotten: the menu's
+    // trace entry, no trace window open yet.
+    agdi::MenuEntry* traceEntryAfterARun() {
+        EXPECT_EQ(object->AG_Init(0x100, 0), 0u);
+        EXPECT_EQ(object->AG_GoStep(2, 4, nullptr), 0u);
+        boxes.clear();
+        agdi::MenuEntry* traceMemory = entry("Trace memory");
+        EXPECT_FALSE(windows.TraceWindowExists());
+        return traceMemory;
+    }
+
     // The trace entry again closes the open trace window: the dialog-closed
     // notification clears the entry's descriptor, and the next opening
     // takes the same section. No box came up on the way.

@@ -568,12 +568,8 @@ using WindowedHost = ::tarvex::test::WindowedHost<Win32DriverWindows>;
 
 TEST(Win32DriverWindows, TheMenuOpensTheTraceWindowAndAHaltRefreshesIt) {
     WindowedHost h;
-    ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
-    ASSERT_EQ(h.object->AG_GoStep(2, 4, nullptr), 0u);
-    h.boxes.clear();
-    agdi::MenuEntry* traceMemory = h.entry("Trace memory");
+    agdi::MenuEntry* traceMemory = h.traceEntryAfterARun();
     ASSERT_NE(traceMemory, nullptr);
-    EXPECT_FALSE(h.windows.TraceWindowExists());
 
     h.object->MenuSelected(traceMemory);
     Win32TraceWindow* w = h.windows.traceWindow();
