@@ -74,8 +74,8 @@ public:
 #ifdef TARVEX_DRIVER_WINDOWS
         // Windows only where a display is reachable: Qt aborts the process
         // otherwise. The console mode never opens one.
-        if (!console && tarvex::ui::QtRuntime::ensure()) {
-            windows_ = std::make_unique<tarvex::ui::QtDriverWindows>(tarvex::platform::defaultSettings());
+        if (!console && tarvex::ui::qt::QtRuntime::ensure()) {
+            windows_ = std::make_unique<tarvex::ui::qt::QtDriverWindows>(tarvex::platform::defaultSettings());
             environment.windows = windows_.get();
             environment.stopErrorForm = windows_->stopErrorForm();
         }
@@ -107,7 +107,7 @@ public:
 #endif
 #ifdef TARVEX_DRIVER_WINDOWS
         windows_.reset();
-        tarvex::ui::QtRuntime::shutdown();
+        tarvex::ui::qt::QtRuntime::shutdown();
 #endif
         ui_.reset();
     }
@@ -122,7 +122,7 @@ private:
     std::unique_ptr<tarvex::platform::ConsoleErrorDialog> errorDialog_;
     std::unique_ptr<tarvex::platform::ScopedUi> ui_;
 #ifdef TARVEX_DRIVER_WINDOWS
-    std::unique_ptr<tarvex::ui::QtDriverWindows> windows_;
+    std::unique_ptr<tarvex::ui::qt::QtDriverWindows> windows_;
 #endif
 #ifdef TARVEX_WIN32_WINDOWS
     std::unique_ptr<tarvex::ui::win32::Win32DriverWindows> windows_;
@@ -144,7 +144,7 @@ public:
 private:
     static void pump() {
 #ifdef TARVEX_DRIVER_WINDOWS
-        tarvex::ui::QtRuntime::pumpEvents();
+        tarvex::ui::qt::QtRuntime::pumpEvents();
 #endif
     }
 };

@@ -13,7 +13,7 @@
 
 #include "ui/qt/colors.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 CaretListView::CaretListView(const CaretCellSource& source, QWidget* parent, CaretList* list)
     : QAbstractScrollArea(parent), source_(source), list_(list ? *list : ownList_) {
@@ -170,4 +170,4 @@ void CaretListView::paintEvent(QPaintEvent*) {
     if (const auto& r = paint.caret) painter.fillRect(QRect((*r)[0], (*r)[1], (*r)[2], (*r)[3]), pal.color(QPalette::Text));
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -9,7 +9,7 @@
 class QHeaderView;
 class QPainter;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class CaretListView : public QAbstractScrollArea {
 public:
@@ -59,4 +59,4 @@ private:
     bool mitCaret_ = true;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

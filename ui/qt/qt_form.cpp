@@ -32,7 +32,7 @@
 #include "ui/qt/radio_group.hpp"
 #include "ui/model/dialog_model.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -660,4 +660,4 @@ forms::FormWindow dialogWindow(QDialog& dialog, QtForm& form) {
     return window;
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -22,7 +22,7 @@
 class QDialog;
 class QWidget;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class HistoryCombo;
 
@@ -137,4 +137,4 @@ forms::FormWindow dialogWindow(QDialog& dialog, QtForm& form);
 // 6 pixels wide on average and 13 high) to `window`'s font; never below 1.
 std::pair<double, double> formScale(const QWidget& window);
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -9,7 +9,7 @@
 #include "platform/ui.hpp"
 #include "ui/qt/qt_ui.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 struct Runtime {
@@ -74,4 +74,4 @@ void QtRuntime::pumpEvents() {
     QCoreApplication::processEvents();
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -5,7 +5,7 @@
 // implementations serve the platform's user interface.
 #include <functional>
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class QtRuntime {
 public:
@@ -23,4 +23,4 @@ public:
     static bool active();
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -15,7 +15,7 @@
 #include "ui/model/status_forms.hpp"
 #include "ui/qt/qt_form.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 QMessageBox::StandardButton standardOf(int id) {
@@ -139,4 +139,4 @@ void QtBusyCursor::begin() { QApplication::setOverrideCursor(QCursor(Qt::WaitCur
 
 void QtBusyCursor::end() { QApplication::restoreOverrideCursor(); }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class QtMessageBoxes final : public platform::MessageBoxes {
 public:
@@ -53,4 +53,4 @@ public:
 // The error form itself, for a test that drives it.
 std::unique_ptr<QWidget> makeErrorForm(const std::string& message, const std::string& firstLine);
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -7,7 +7,7 @@
 
 #include "ui/qt/colors.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 StatusLineView::StatusLineView(StatusLineSource& source, QWidget* parent) : QWidget(parent), source_(source) {
     setObjectName("VokWinStatusZeile");
@@ -49,4 +49,4 @@ void StatusLineView::refresh() {
     if (layout()) layout()->activate();
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

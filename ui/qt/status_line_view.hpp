@@ -6,7 +6,7 @@
 
 class QLabel;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class StatusLineView final : public QWidget {
 public:
@@ -20,4 +20,4 @@ private:
     std::vector<QLabel*> panels_;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

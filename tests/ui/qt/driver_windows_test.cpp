@@ -24,7 +24,7 @@
 #include "ui/qt/driver/qt_driver_windows.hpp"
 #include "ui/qt/driver/trace_window.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 using WindowedHost = test::WindowedHost<QtDriverWindows>;
@@ -70,4 +70,4 @@ TEST(QtDriverWindows, TheMenuOpensTheTraceWindowAndAHaltRefreshesIt) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -14,7 +14,7 @@
 #include "ui/qt/caret_list_view.hpp"
 #include "ui/qt/status_line_view.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 class Rows final : public CaretCellSource {
@@ -126,4 +126,4 @@ TEST(StatusLineView, PanelsFollowTheDriversStatusLine) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

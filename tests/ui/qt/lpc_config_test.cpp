@@ -11,7 +11,7 @@
 #include "ui/qt/driver/lpc_config_dialog.hpp"
 #include "ui/qt/radio_group.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(LpcConfigDialog, OkTakesTheBuiltBytesAndCancelLeavesThem) {
@@ -53,4 +53,4 @@ TEST(LpcConfigDialog, OkTakesTheBuiltBytesAndCancelLeavesThem) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

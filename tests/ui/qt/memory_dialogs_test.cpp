@@ -14,7 +14,7 @@
 #include "ui/qt/radio_group.hpp"
 #include "ui/qt/driver/save_memory_dialog.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 // On the indicator: the middle of a wide check or radio button may lie past
@@ -113,4 +113,4 @@ TEST(SaveMemoryDialog, FormatAndMemoryButtons) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -45,7 +45,7 @@
 #include "ui/qt/driver/symbol_browser_dialog.hpp"
 #include "ui/qt/driver/trace_window.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 // Runs the action on the modal dialog of that class once it shows; a
@@ -421,4 +421,4 @@ TEST(MenuDialogs, TheTraceRowsAndTheContextListShowTheSameSourceLines) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -37,7 +37,7 @@
 #include "ui/qt/driver/qt_driver_windows.hpp"
 #include "ui/qt/radio_group.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 struct Shown : tarvex::test::OptionsOnTarget {
@@ -226,4 +226,4 @@ TEST(QtDriverWindows, OptionsDialogOpensOnTheHostObject) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

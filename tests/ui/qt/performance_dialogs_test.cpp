@@ -20,7 +20,7 @@
 #include "ui/qt/history_combo.hpp"
 #include "ui/qt/driver/performance_dialogs.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(PerformanceDefineDialog, DefaultButtonFollowsTheFocusAndOkKeepsTheForm) {
@@ -111,4 +111,4 @@ TEST(PerformanceAnalyseDialog, BarsFollowTheShareAndStayInTheirColumn) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

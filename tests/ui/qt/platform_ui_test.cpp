@@ -12,7 +12,7 @@
 #include "ui/qt/dialog_base.hpp"
 #include "ui/qt/qt_ui.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 namespace mb = platform::mb;
@@ -103,13 +103,13 @@ TEST(QtBusyCursor, RestoredAlsoWhenAnExceptionLeaves) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt
 
 #include <QFileDialog>
 
 #include "tests/support/test_support.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(QtFileDialog, NamesAFileToWriteWithItsFilter) {
@@ -133,4 +133,4 @@ TEST(QtFileDialog, NamesAFileToWriteWithItsFilter) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

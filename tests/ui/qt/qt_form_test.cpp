@@ -22,7 +22,7 @@
 #include "ui/qt/radio_group.hpp"
 #include "tests/support/ui/every_form.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 using forms::Control;
@@ -257,5 +257,5 @@ TEST(QtForm, TakesTheViewsWidgetsAndReportsFocusAndClosing) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt
 

@@ -8,7 +8,7 @@
 #include "ui/qt/qt_runtime.hpp"
 #include "ui/qt/qt_ui.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(QtRuntime, DisplayReachableOnlyWhenNamed) {
@@ -42,4 +42,4 @@ TEST(QtRuntime, UsesTheHostsApplicationAndRestoresTheUi) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -16,7 +16,7 @@
 #include "tests/support/fake_trace.hpp"
 #include "ui/qt/driver/select_dialogs.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
@@ -167,4 +167,4 @@ TEST(TraceSettingsDialog, TriggersFiltersAndOptions) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

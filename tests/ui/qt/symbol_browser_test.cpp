@@ -23,7 +23,7 @@
 #include "ui/qt/radio_group.hpp"
 #include "ui/qt/driver/symbol_browser_dialog.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(SymbolBrowserDialog, ShowsTheLoadedExampleInItsThreeModes) {
@@ -105,4 +105,4 @@ TEST(QtSymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

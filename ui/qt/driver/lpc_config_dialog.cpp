@@ -4,7 +4,7 @@
 
 #include "ui/forms/options_forms.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 LpcConfigDialog::LpcConfigDialog(LpcConfigModel& model, QWidget* parent)
     : DialogBase(model, parent), model_(model), form_(*this, forms::lpcConfigForm(), model, model.events(dialogWindow(*this, form_))) {
@@ -24,4 +24,4 @@ bool OpenLpcConfig(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConf
     });
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

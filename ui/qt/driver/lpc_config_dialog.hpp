@@ -10,7 +10,7 @@
 
 class QTabWidget;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class LpcConfigDialog final : public DialogBase {
     Q_OBJECT
@@ -31,4 +31,4 @@ private:
 bool OpenLpcConfig(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConfig, QWidget* owner = nullptr,
                    platform::SettingsStore& store = platform::defaultSettings());
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

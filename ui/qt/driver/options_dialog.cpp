@@ -6,7 +6,7 @@
 #include "ui/forms/options_forms.hpp"
 #include "ui/qt/driver/lpc_config_dialog.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 OptionsDialog::OptionsDialog(OptionsFormModel& model, platform::SettingsStore& store, QWidget* parent)
     : DialogBase(model, parent), model_(model), store_(store), events_(events()),
@@ -49,4 +49,4 @@ bool RunOptionsDialog(IOptionsTarget& target, platform::SettingsStore& store, QW
     return dialog.exec() == QDialog::Accepted;
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -13,7 +13,7 @@
 
 class QTabWidget;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class OptionsDialog final : public DialogBase {
     Q_OBJECT
@@ -43,4 +43,4 @@ private:
 bool RunOptionsDialog(IOptionsTarget& target, platform::SettingsStore& store = platform::defaultSettings(),
                       QWidget* owner = nullptr);
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

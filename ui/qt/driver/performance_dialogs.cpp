@@ -11,7 +11,7 @@
 
 #include "ui/forms/performance_forms.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 // What a cell adds to its text: the view's margins on both sides.
@@ -95,4 +95,4 @@ void PerformanceAnalyseDialog::fitColumns() {
         list_->header()->resizeSection(c, widths[static_cast<std::size_t>(c)]);
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

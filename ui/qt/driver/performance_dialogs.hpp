@@ -10,7 +10,7 @@
 
 class QTreeWidget;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 // The frame count steps with arrows, in hundreds up to the trace memory.
 class PerformanceDefineDialog final : public DialogBase {
@@ -45,4 +45,4 @@ private:
     int fittedRows_ = -1;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -19,7 +19,7 @@
 #include "ui/qt/qt_ui.hpp"
 #include "ui/qt/status_forms.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 namespace {
 
@@ -146,4 +146,4 @@ void QtDriverWindows::RunMenuDialog(MenuDialog which, const std::string& caption
     runMenuDialog(object_, which, caption, *forms_, store_, fallback_);
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

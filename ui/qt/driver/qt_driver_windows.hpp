@@ -21,10 +21,13 @@ class StopErrorForm;
 }  // namespace tarvex
 
 namespace tarvex::ui {
-
 class DriverAttachment;
-class LoadStatusForm;
 class MenuForms;
+}  // namespace tarvex::ui
+
+namespace tarvex::ui::qt {
+
+class LoadStatusForm;
 class SaveStatusForm;
 class StopErrorForm;
 class TraceWindow;
@@ -74,4 +77,4 @@ private:
     NoDriverWindows fallback_;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -5,7 +5,7 @@
 #include "ui/qt/qt_form.hpp"
 #include "ui/model/save_memory_form.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class SaveMemoryDialog final : public DialogBase {
     Q_OBJECT
@@ -20,4 +20,4 @@ private:
     QtForm form_;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

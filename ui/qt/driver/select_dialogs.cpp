@@ -2,7 +2,7 @@
 
 #include "ui/forms/select_forms.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 SelectDialog::SelectDialog(SelectFormModel& model, const forms::Form& description, platform::SettingsStore& store,
                            QWidget* parent)
@@ -21,4 +21,4 @@ TraceSettingsDialog::TraceSettingsDialog(TraceSettingsFormModel& model, platform
                                          QWidget* parent)
     : SelectDialog(model, forms::traceSettingsForm(), store, parent) {}
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

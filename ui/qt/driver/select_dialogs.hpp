@@ -10,7 +10,7 @@
 #include "ui/model/select_form.hpp"
 #include "ui/model/trace_settings_form.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class SelectDialog : public DialogBase {
     Q_OBJECT
@@ -50,4 +50,4 @@ public:
                         QWidget* parent = nullptr);
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -11,7 +11,7 @@
 #include "ui/qt/caret_list_view.hpp"
 #include "ui/forms/symbol_forms.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 // The rows of the entries, read from the model as they are drawn.
 class SymbolBrowserDialog::Rows final : public CaretCellSource {
@@ -132,4 +132,4 @@ bool QtSymbolPicker::browse(SymbolBrowserModel& model) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

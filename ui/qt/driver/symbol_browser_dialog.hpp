@@ -12,7 +12,7 @@
 
 class QHeaderView;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class CaretListView;
 
@@ -55,4 +55,4 @@ private:
     bool browse(SymbolBrowserModel& model) override;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

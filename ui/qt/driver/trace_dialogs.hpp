@@ -9,7 +9,7 @@
 #include "ui/model/save_trace_model.hpp"
 #include "ui/model/trace_dialogs.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class SaveTraceDialog final : public DialogBase {
 public:
@@ -72,4 +72,4 @@ private:
     QtForm form_;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

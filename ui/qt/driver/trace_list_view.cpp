@@ -12,7 +12,7 @@
 #include "ui/qt/colors.hpp"
 #include "ui/qt/driver/trace_window.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 namespace {
 
@@ -165,4 +165,4 @@ void ContextListView::refresh() {
     if (count() > 0) scrollToItem(item(box_.contextTopLine()), QAbstractItemView::PositionAtTop);
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

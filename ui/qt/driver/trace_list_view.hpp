@@ -8,7 +8,7 @@
 #include "ui/model/trace_window.hpp"
 #include "ui/qt/caret_list_view.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class TraceWindow;
 
@@ -46,4 +46,4 @@ private:
 // font colour for its role), clipped to `clip`.
 void drawRuns(QPainter& painter, const std::vector<TextRun>& runs, int x, const QRect& clip, const QColor& font);
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -17,7 +17,7 @@ class QSplitter;
 class QStandardItemModel;
 class QStatusBar;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 
 class TraceWindow final : public QWidget, public TraceWindowForms {
@@ -83,4 +83,4 @@ private:
     bool applyingHeader_ = false;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt
