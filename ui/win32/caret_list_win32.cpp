@@ -187,25 +187,76 @@ void Win32CaretList::onScroll(int bar, int code) {
     }
 }
 
+void Win32CaretList::onPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    // Drawn off screen first: no flicker while the trace scrolls.
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    paint(memory, client);
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(hwnd_, &ps);
+}
+
+void Win32CaretList::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN: {
+            SetFocus(hwnd_);
+            const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+            if (message == WM_LBUTTONDOWN) {
+                list_.pressLeft(x - OffsetX, y, list_.scrollX());
+                SetCapture(hwnd_);
+                dragging_ = true;
+            } else {
+                list_.pressRight(x - OffsetX, y, list_.scrollX());
+            }
+            repaint();
+            caretMoved();
+            break;
+        }
+        case WM_MOUSEMOVE:
+            if (dragging_ && (wParam & MK_LBUTTON)) {
+                list_.dragTo(GET_X_LPARAM(lParam) - OffsetX, GET_Y_LPARAM(lParam), list_.scrollX());
+                followCaret();
+            }
+            break;
+        case WM_LBUTTONUP:
+            if (dragging_) {
+                dragging_ = false;
+                ReleaseCapture();
+                list_.releaseLeft();
+                repaint();
+            }
+            break;
+        case WM_CAPTURECHANGED:
+            if (dragging_) {
+                dragging_ = false;
+                list_.releaseLeft();
+            }
+            break;
+        case WM_LBUTTONDBLCLK:
+            SetFocus(hwnd_);
+            doubleClicked();
+            list_.releaseLeft();
+            repaint();
+            break;
+        default:
+            break;
+    }
+}
+
 LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd_, &ps);
-            RECT client;
-            GetClientRect(hwnd_, &client);
-            // Drawn off screen first: no flicker while the trace scrolls.
-            HDC memory = CreateCompatibleDC(dc);
-            HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-            HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-            paint(memory, client);
-            BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, oldBitmap);
-            DeleteObject(bitmap);
-            DeleteDC(memory);
-            EndPaint(hwnd_, &ps);
+        case WM_PAINT:
+            onPaint();
             return 0;
-        }
         case WM_ERASEBKGND:
             return 1;
         case WM_SIZE:
@@ -223,45 +274,12 @@ LRESULT Win32CaretList::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             onKey(wParam);
             return 0;
         case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN: {
-            SetFocus(hwnd_);
-            const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-            if (message == WM_LBUTTONDOWN) {
-                list_.pressLeft(x - OffsetX, y, list_.scrollX());
-                SetCapture(hwnd_);
-                dragging_ = true;
-            } else {
-                list_.pressRight(x - OffsetX, y, list_.scrollX());
-            }
-            repaint();
-            caretMoved();
-            return 0;
-        }
+        case WM_RBUTTONDOWN:
         case WM_MOUSEMOVE:
-            if (dragging_ && (wParam & MK_LBUTTON)) {
-                list_.dragTo(GET_X_LPARAM(lParam) - OffsetX, GET_Y_LPARAM(lParam), list_.scrollX());
-                followCaret();
-            }
-            return 0;
         case WM_LBUTTONUP:
-            if (dragging_) {
-                dragging_ = false;
-                ReleaseCapture();
-                list_.releaseLeft();
-                repaint();
-            }
-            return 0;
         case WM_CAPTURECHANGED:
-            if (dragging_) {
-                dragging_ = false;
-                list_.releaseLeft();
-            }
-            return 0;
         case WM_LBUTTONDBLCLK:
-            SetFocus(hwnd_);
-            doubleClicked();
-            list_.releaseLeft();
-            repaint();
+            onMouse(message, wParam, lParam);
             return 0;
         case WM_CONTEXTMENU:
             contextMenu(contextMenuPoint(hwnd_, lParam));

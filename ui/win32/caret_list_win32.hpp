@@ -66,7 +66,10 @@ private:
     template <typename Object>
     friend LRESULT CALLBACK objectWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void onPaint();
     void paint(HDC dc, const RECT& client);
+    // The buttons, drags and double clicks of the mouse.
+    void onMouse(UINT message, WPARAM wParam, LPARAM lParam);
     void updateGeometry();
     void updateScrollBars();
     void onKey(WPARAM key);
