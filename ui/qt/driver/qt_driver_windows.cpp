@@ -66,7 +66,8 @@ private:
 struct QtDriverWindows::State : TraceWindowSlot<TraceWindow> {};
 
 QtDriverWindows::QtDriverWindows(platform::SettingsStore& store)
-    : store_(store), state_(std::make_unique<State>()), forms_(std::make_unique<QtMenuForms>(store)) {
+    : DriverWindowsBase(store), state_(std::make_unique<State>()) {
+    menuForms_ = std::make_unique<QtMenuForms>(store);
     attachment_ = std::make_unique<DriverAttachment>([this](TAgdiObject& object) {
         SessionForms forms;
         forms.picker = std::make_unique<QtSymbolPicker>(symbolSourcesOf(object), store_);
@@ -89,33 +90,23 @@ QtDriverWindows::~QtDriverWindows() {
     attachment_.reset();
 }
 
-// The symbol browser behind every "?" button, the maintenance forms, the
-// progress forms and the help, on the attached object's session.
-void QtDriverWindows::attach(TAgdiObject* object) {
-    object_ = object;
-    attachment_->attach(object);
-}
-
 TraceWindow* QtDriverWindows::traceWindow() const {
     return state_->open();
 }
 
-bool QtDriverWindows::TraceWindowExists() const {
-    return state_->open() != nullptr;
+ITraceWindowSlot& QtDriverWindows::traceSlot() const { return *state_; }
+
+void* QtDriverWindows::raiseTraceWindow() {
+    TraceWindow* w = state_->open();
+    w->raise();
+    w->activateWindow();
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(w->winId()));
 }
 
-void* QtDriverWindows::OpenTraceWindow(std::uint32_t dialogId, void* activeWindowVar) {
-    state_->retire();
-    if (TraceWindow* w = state_->open()) {
-        w->raise();
-        w->activateWindow();
-        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(w->winId()));
-    }
-    ITraceSource* source = state_->source(object_);
-    if (!source) return fallback_.OpenTraceWindow(dialogId, activeWindowVar);
+void* QtDriverWindows::openTraceWindow(ITraceSource& source, void* activeWindowVar) {
     // The reading dialog first: making the model reads the trace already.
     auto reading = std::make_unique<ReadingTraceDialog>();
-    auto model = makeTraceWindowModel(*object_, *source, activeWindowVar, reading.get(), store_);
+    auto model = makeTraceWindowModel(*object_, source, activeWindowVar, reading.get(), store_);
     TraceWindow& w =
         state_->set(std::make_unique<TraceWindow>(std::move(model), store_, nullptr, std::move(reading)));
     w.show();
@@ -123,27 +114,6 @@ void* QtDriverWindows::OpenTraceWindow(std::uint32_t dialogId, void* activeWindo
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(w.winId()));
 }
 
-void QtDriverWindows::CloseTraceWindow() { state_->close(); }
-
-void QtDriverWindows::UpdateTraceWindow() { state_->update(); }
-
-void QtDriverWindows::NotifyTraceWindow(std::uint32_t id, std::uint32_t code, const void*) { state_->notify(id, code); }
-
-std::intptr_t QtDriverWindows::SendTraceWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
-    return state_->send(object_, message, wParam);
-}
-
-void QtDriverWindows::FreeTraceWindow() { state_->free(); }
-
-bool QtDriverWindows::OptionsDialog() {
-    if (!object_) return fallback_.OptionsDialog();
-    LiveOptionsTarget target(LiveComponentsOf(*object_, store_));
-    return RunOptionsDialog(target, store_);
-}
-
-void QtDriverWindows::RunMenuDialog(MenuDialog which, const std::string& caption) {
-    state_->retire();
-    runMenuDialog(object_, which, caption, *forms_, store_, fallback_);
-}
+bool QtDriverWindows::runOptionsDialog(IOptionsTarget& target) { return RunOptionsDialog(target, store_); }
 
 }  // namespace tarvex::ui::qt

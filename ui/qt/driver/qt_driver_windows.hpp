@@ -10,20 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "host/driver_windows.hpp"
+#include "ui/model/driver_windows_base.hpp"
 
 namespace tarvex {
-class TAgdiObject;
 namespace platform {
 class SettingsStore;
 class StopErrorForm;
 }
 }  // namespace tarvex
-
-namespace tarvex::ui {
-class DriverAttachment;
-class MenuForms;
-}  // namespace tarvex::ui
 
 namespace tarvex::ui::qt {
 
@@ -32,28 +26,10 @@ class SaveStatusForm;
 class StopErrorForm;
 class TraceWindow;
 
-class QtDriverWindows final : public IDriverWindows {
+class QtDriverWindows final : public DriverWindowsBase {
 public:
     explicit QtDriverWindows(platform::SettingsStore& store);
     ~QtDriverWindows() override;
-    QtDriverWindows(const QtDriverWindows&) = delete;
-    QtDriverWindows& operator=(const QtDriverWindows&) = delete;
-
-    // The object whose board, tables and notifications the windows use; set
-    // once it exists (it takes the windows when it is made) and before it
-    // starts: the symbol picker and the maintenance forms are installed
-    // here, for as long as these windows live.
-    void attach(TAgdiObject* object);
-
-    bool OptionsDialog() override;
-    void* OpenTraceWindow(std::uint32_t dialogId, void* activeWindowVar) override;
-    void CloseTraceWindow() override;
-    void UpdateTraceWindow() override;
-    void NotifyTraceWindow(std::uint32_t id, std::uint32_t code, const void* data) override;
-    std::intptr_t SendTraceWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
-    bool TraceWindowExists() const override;
-    void FreeTraceWindow() override;
-    void RunMenuDialog(MenuDialog which, const std::string& caption) override;
 
     // The open trace window; null when none.
     TraceWindow* traceWindow() const;
@@ -64,17 +40,17 @@ public:
 private:
     struct State;
 
-    platform::SettingsStore& store_;
-    TAgdiObject* object_ = nullptr;
+    ITraceWindowSlot& traceSlot() const override;
+    void* raiseTraceWindow() override;
+    void* openTraceWindow(ITraceSource& source, void* activeWindowVar) override;
+    bool runOptionsDialog(IOptionsTarget& target) override;
+
     std::unique_ptr<State> state_;
-    std::unique_ptr<MenuForms> forms_;
     std::unique_ptr<StopErrorForm> stopError_;
     // The progress forms of a load and of a save, made at the first attach;
     // they outlive the attachment that installs them.
     std::unique_ptr<LoadStatusForm> loadStatus_;
     std::unique_ptr<SaveStatusForm> saveStatus_;
-    std::unique_ptr<DriverAttachment> attachment_;
-    NoDriverWindows fallback_;
 };
 
 }  // namespace tarvex::ui::qt

@@ -60,8 +60,8 @@ private:
 struct Win32DriverWindows::TraceState : TraceWindowSlot<Win32TraceWindow> {};
 
 Win32DriverWindows::Win32DriverWindows(platform::SettingsStore& store)
-    : store_(store), trace_(std::make_unique<TraceState>()),
-      menuForms_(std::make_unique<Win32MenuForms>(store, [this] { return ownerOf(object_->HostWindow()); })) {
+    : DriverWindowsBase(store), trace_(std::make_unique<TraceState>()) {
+    menuForms_ = std::make_unique<Win32MenuForms>(store, [this] { return ownerOf(object_->HostWindow()); });
     attachment_ = std::make_unique<DriverAttachment>([this](TAgdiObject& object) {
         SessionForms forms;
         // The IDE's window of the moment owns them.
@@ -78,40 +78,32 @@ Win32DriverWindows::~Win32DriverWindows() {
     attachment_.reset();
 }
 
-void Win32DriverWindows::attach(TAgdiObject* object) {
-    object_ = object;
-    attachment_->attach(object);
-}
-
 platform::StopErrorForm* Win32DriverWindows::stopErrorForm() {
     if (!stopError_) stopError_ = std::make_unique<Win32StopErrorForm>();
     return stopError_.get();
 }
 
-bool Win32DriverWindows::OptionsDialog() {
-    if (!object_) return fallback_.OptionsDialog();
-    LiveOptionsTarget target(LiveComponentsOf(*object_, store_));
+bool Win32DriverWindows::runOptionsDialog(IOptionsTarget& target) {
     return runOptionsDialogWin32(target, store_, ownerOf(object_->HostWindow()));
 }
 
 Win32TraceWindow* Win32DriverWindows::traceWindow() const { return trace_->open(); }
 
-bool Win32DriverWindows::TraceWindowExists() const { return trace_->open() != nullptr; }
+ITraceWindowSlot& Win32DriverWindows::traceSlot() const { return *trace_; }
 
-void* Win32DriverWindows::OpenTraceWindow(std::uint32_t dialogId, void* activeWindowVar) {
-    trace_->retire();
-    if (Win32TraceWindow* w = trace_->open()) {
-        ShowWindow(w->handle(), SW_SHOW);
-        SetForegroundWindow(w->handle());
-        return w->handle();
-    }
-    ITraceSource* source = trace_->source(object_);
-    if (!source) return fallback_.OpenTraceWindow(dialogId, activeWindowVar);
+void* Win32DriverWindows::raiseTraceWindow() {
+    Win32TraceWindow* w = trace_->open();
+    ShowWindow(w->handle(), SW_SHOW);
+    SetForegroundWindow(w->handle());
+    return w->handle();
+}
+
+void* Win32DriverWindows::openTraceWindow(ITraceSource& source, void* activeWindowVar) {
     // The reading dialog first: making the model reads the trace already.
     // Until its trace window stands it holds the IDE's window.
     const HWND owner = ownerOf(object_->HostWindow());
     auto reading = std::make_unique<ReadingTraceWin32>(owner);
-    auto model = makeTraceWindowModel(*object_, *source, activeWindowVar, reading.get(), store_);
+    auto model = makeTraceWindowModel(*object_, source, activeWindowVar, reading.get(), store_);
     Win32TraceWindow& w = trace_->set(
         std::make_unique<Win32TraceWindow>(std::move(model), store_, owner, nullptr, std::move(reading)));
     // Destroyed with the IDE's window before anyone closed it: the
@@ -119,25 +111,6 @@ void* Win32DriverWindows::OpenTraceWindow(std::uint32_t dialogId, void* activeWi
     w.onDestroyed = [object = object_] { stopFlyingTrace(*object); };
     w.show();
     return w.handle();
-}
-
-void Win32DriverWindows::CloseTraceWindow() { trace_->close(); }
-
-void Win32DriverWindows::UpdateTraceWindow() { trace_->update(); }
-
-void Win32DriverWindows::NotifyTraceWindow(std::uint32_t id, std::uint32_t code, const void*) {
-    trace_->notify(id, code);
-}
-
-std::intptr_t Win32DriverWindows::SendTraceWindow(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
-    return trace_->send(object_, message, wParam);
-}
-
-void Win32DriverWindows::FreeTraceWindow() { trace_->free(); }
-
-void Win32DriverWindows::RunMenuDialog(MenuDialog which, const std::string& caption) {
-    trace_->retire();
-    runMenuDialog(object_, which, caption, *menuForms_, store_, fallback_);
 }
 
 }  // namespace tarvex::ui::win32
