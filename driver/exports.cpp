@@ -19,15 +19,15 @@
 #include "ui/model/host_trace_export.hpp"
 #ifdef TARVEX_DRIVER_WINDOWS
 #include "platform/settings.hpp"
-#include "ui/qt/qt_runtime.hpp"
-#include "ui/qt/driver/qt_driver_windows.hpp"
+#include "ui/qt/runtime.hpp"
+#include "ui/qt/driver/driver_windows.hpp"
 #endif
 #ifdef _WIN32
 #include "platform/win32/message_boxes_win32.hpp"
 #endif
 #ifdef TARVEX_WIN32_WINDOWS
 #include "platform/settings.hpp"
-#include "ui/win32/driver/win32_driver_windows.hpp"
+#include "ui/win32/driver/driver_windows.hpp"
 #endif
 
 #ifdef _WIN32

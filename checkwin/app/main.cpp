@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "checkwin/qt/qz_check_forms.hpp"
-#include "ui/qt/qt_runtime.hpp"
-#include "ui/qt/qt_ui.hpp"
+#include "ui/qt/runtime.hpp"
+#include "ui/qt/platform_ui.hpp"
 
 int main(int argc, char** argv) {
     using namespace tarvex;

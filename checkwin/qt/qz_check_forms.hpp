@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "checkwin/qz_check_win.hpp"
-#include "ui/qt/qt_form.hpp"
+#include "ui/qt/form.hpp"
 
 namespace tarvex::checkwin {
 

@@ -17,7 +17,7 @@
 #include "tests/checkwin/support.hpp"
 #include "ui/qt/dialog_base.hpp"
 #include "ui/qt/history_combo.hpp"
-#include "ui/qt/qt_ui.hpp"
+#include "ui/qt/platform_ui.hpp"
 
 namespace tarvex::checkwin {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/ui.hpp"
-#include "ui/qt/qt_form.hpp"
+#include "ui/qt/form.hpp"
 #include "ui/model/status_forms.hpp"
 
 namespace tarvex::ui::qt {

@@ -21,7 +21,7 @@
 #include "tests/support/host/windowed_host.hpp"
 #include "tests/support/target/sim_bench.hpp"
 #include "tests/support/test_support.hpp"
-#include "ui/qt/driver/qt_driver_windows.hpp"
+#include "ui/qt/driver/driver_windows.hpp"
 #include "ui/qt/driver/trace_window.hpp"
 
 namespace tarvex::ui::qt {

@@ -11,8 +11,8 @@
 
 #include "host/status_line.hpp"
 #include "ui/qt/dialog_base.hpp"
-#include "ui/qt/caret_list_view.hpp"
-#include "ui/qt/status_line_view.hpp"
+#include "ui/qt/caret_list.hpp"
+#include "ui/qt/status_line.hpp"
 
 namespace tarvex::ui::qt {
 namespace {

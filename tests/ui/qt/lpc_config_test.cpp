@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "tests/ui/qt/ui_test_support.hpp"
-#include "ui/qt/driver/lpc_config_dialog.hpp"
+#include "ui/qt/driver/lpc_config.hpp"
 #include "ui/qt/radio_group.hpp"
 
 namespace tarvex::ui::qt {

@@ -10,9 +10,9 @@
 #include "core/symbol_table.hpp"
 #include "tests/support/ui/dialog_fixture.hpp"
 #include "ui/qt/history_combo.hpp"
-#include "ui/qt/driver/copy_fill_dialog.hpp"
+#include "ui/qt/driver/copy_fill.hpp"
 #include "ui/qt/radio_group.hpp"
-#include "ui/qt/driver/save_memory_dialog.hpp"
+#include "ui/qt/driver/save_memory.hpp"
 
 namespace tarvex::ui::qt {
 namespace {

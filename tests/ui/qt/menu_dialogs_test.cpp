@@ -39,10 +39,10 @@
 #include "ui/model/host_trace_export.hpp"
 #include "ui/model/trace_box.hpp"
 #include "ui/model/trace_window.hpp"
-#include "ui/qt/driver/qt_driver_windows.hpp"
+#include "ui/qt/driver/driver_windows.hpp"
 #include "ui/qt/radio_group.hpp"
 #include "ui/qt/status_forms.hpp"
-#include "ui/qt/driver/symbol_browser_dialog.hpp"
+#include "ui/qt/driver/symbol_browser.hpp"
 #include "ui/qt/driver/trace_window.hpp"
 
 namespace tarvex::ui::qt {

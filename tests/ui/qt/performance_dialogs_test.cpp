@@ -18,7 +18,7 @@
 #include "tests/support/target/fake_performance_trace.hpp"
 #include "tests/support/ui/window_examples.hpp"
 #include "ui/qt/history_combo.hpp"
-#include "ui/qt/driver/performance_dialogs.hpp"
+#include "ui/qt/driver/performance.hpp"
 
 namespace tarvex::ui::qt {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "tests/ui/qt/ui_test_support.hpp"
 #include "ui/qt/dialog_base.hpp"
-#include "ui/qt/qt_ui.hpp"
+#include "ui/qt/platform_ui.hpp"
 
 namespace tarvex::ui::qt {
 namespace {

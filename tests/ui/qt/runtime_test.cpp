@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "ui/qt/qt_runtime.hpp"
-#include "ui/qt/qt_ui.hpp"
+#include "ui/qt/runtime.hpp"
+#include "ui/qt/platform_ui.hpp"
 
 namespace tarvex::ui::qt {
 namespace {

@@ -14,7 +14,7 @@
 #include "ui/qt/history_combo.hpp"
 #include "ui/qt/radio_group.hpp"
 #include "tests/support/fake_trace.hpp"
-#include "ui/qt/driver/select_dialogs.hpp"
+#include "ui/qt/driver/select.hpp"
 
 namespace tarvex::ui::qt {
 namespace {

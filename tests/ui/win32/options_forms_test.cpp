@@ -17,9 +17,9 @@
 #include "tests/support/ui/options_targets.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
 #include "ui/win32/driver/dialog_runner.hpp"
-#include "ui/win32/driver/lpc_config_win32.hpp"
-#include "ui/win32/driver/options_win32.hpp"
-#include "ui/win32/driver/win32_driver_windows.hpp"
+#include "ui/win32/driver/lpc_config.hpp"
+#include "ui/win32/driver/options.hpp"
+#include "ui/win32/driver/driver_windows.hpp"
 #include "ui/win32/form_shot.hpp"
 
 namespace tarvex::ui::win32 {

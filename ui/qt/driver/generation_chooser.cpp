@@ -7,7 +7,7 @@
 #include "core/errors.hpp"
 #include "ui/forms/maintenance_forms.hpp"
 #include "ui/qt/driver/iap_form.hpp"
-#include "ui/qt/qt_runtime.hpp"
+#include "ui/qt/runtime.hpp"
 #include "ui/qt/radio_group.hpp"
 
 namespace tarvex::ui::qt {

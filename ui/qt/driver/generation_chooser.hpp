@@ -7,7 +7,7 @@
 #include "emulator/target_parts.hpp"
 #include "platform/settings.hpp"
 #include "ui/model/generation_chooser.hpp"
-#include "ui/qt/qt_form.hpp"
+#include "ui/qt/form.hpp"
 
 namespace tarvex::ui::qt {
 

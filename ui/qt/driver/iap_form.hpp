@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "ui/qt/dialog_base.hpp"
-#include "ui/qt/qt_form.hpp"
+#include "ui/qt/form.hpp"
 #include "ui/model/iap_form.hpp"
 
 namespace tarvex::ui::qt {

@@ -7,7 +7,7 @@
 
 #include "ui/model/trace_window.hpp"
 #include "ui/qt/driver/trace_dialogs.hpp"
-#include "ui/qt/driver/trace_list_view.hpp"
+#include "ui/qt/driver/trace_list.hpp"
 
 class QHeaderView;
 class QLabel;
