@@ -33,7 +33,7 @@ TEST(LpcConfigDialog, OkTakesTheBuiltBytesAndCancelLeavesThem) {
         EXPECT_TRUE(dialog.findChild<QCheckBox*>("AdcCheck")->isVisible());
         QTest::mouseClick(dialog.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
     });
-    EXPECT_TRUE(OpenLpcConfig(kLpcOptionNumber, ucfg1, part, nullptr, store));
+    EXPECT_TRUE(openLpcConfig(kLpcOptionNumber, ucfg1, part, nullptr, store));
     EXPECT_EQ(shownFrequency, -1);  // 5 names no frequency
     EXPECT_EQ(ucfg1, 0x85);
     EXPECT_EQ(part, 0xFF);
@@ -45,11 +45,11 @@ TEST(LpcConfigDialog, OkTakesTheBuiltBytesAndCancelLeavesThem) {
         QTest::mouseClick(dialog.findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
     });
     ucfg1 = 0x04;
-    EXPECT_FALSE(OpenLpcConfig(kLpcOptionNumber, ucfg1, part, nullptr, store));
+    EXPECT_FALSE(openLpcConfig(kLpcOptionNumber, ucfg1, part, nullptr, store));
     EXPECT_EQ(ucfg1, 0x04);
     EXPECT_EQ(part, 0xFF);
     // Other processors carry no bytes: nothing opens.
-    EXPECT_FALSE(OpenLpcConfig(8, ucfg1, part, nullptr, store));
+    EXPECT_FALSE(openLpcConfig(8, ucfg1, part, nullptr, store));
 }
 
 }  // namespace

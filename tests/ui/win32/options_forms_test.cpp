@@ -274,14 +274,14 @@ TEST(LpcConfigWin32, ConfigureOpensTheTwoPagesAndOkTakesTheBytes) {
 TEST(LpcConfigWin32, CancelLeavesTheBytesAndOtherProcessorsOpenNothing) {
     platform::MemorySettingsStore store;
     std::uint8_t ucfg1 = 0x12, part = 0x34;
-    EXPECT_FALSE(openLpcConfigWin32(5, ucfg1, part, nullptr, store));
+    EXPECT_FALSE(openLpcConfig(5, ucfg1, part, nullptr, store));
     test::Later answer([] {
         if (Win32Form* form = Win32Form::of(GetFocus())) {
             test::click(form->page("PageControl", 0)->item("FrequencyGroup", 0));
             test::pressKey(VK_ESCAPE);
         }
     });
-    EXPECT_FALSE(openLpcConfigWin32(kLpcOptionNumber, ucfg1, part, nullptr, store));
+    EXPECT_FALSE(openLpcConfig(kLpcOptionNumber, ucfg1, part, nullptr, store));
     EXPECT_EQ(ucfg1, 0x12);
     EXPECT_EQ(part, 0x34);
 }

@@ -114,6 +114,6 @@ void* QtDriverWindows::openTraceWindow(ITraceSource& source, void* activeWindowV
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(w.winId()));
 }
 
-bool QtDriverWindows::runOptionsDialog(IOptionsTarget& target) { return RunOptionsDialog(target, store_); }
+bool QtDriverWindows::runOptionsDialog(IOptionsTarget& target) { return qt::runOptionsDialog(target, store_); }
 
 }  // namespace tarvex::ui::qt

@@ -15,7 +15,7 @@ LpcConfigDialog::LpcConfigDialog(LpcConfigModel& model, QWidget* parent)
 
 QTabWidget* LpcConfigDialog::pages() const { return findChild<QTabWidget*>(); }
 
-bool OpenLpcConfig(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConfig, QWidget* owner,
+bool openLpcConfig(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConfig, QWidget* owner,
                    platform::SettingsStore& store) {
     return editLpcBytes(optionNumber, ucfg1, partConfig, store, [owner](LpcConfigModel& model) {
         LpcConfigDialog dialog(model, owner);

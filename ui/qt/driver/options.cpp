@@ -19,7 +19,7 @@ QTabWidget* OptionsDialog::pages() const { return findChild<QTabWidget*>(); }
 
 forms::FormEvents OptionsDialog::events() {
     auto events = model_.events(dialogWindow(*this, form_), [this](int option, std::uint8_t& ucfg1, std::uint8_t& part) {
-        return OpenLpcConfig(option, ucfg1, part, this, store_);
+        return openLpcConfig(option, ucfg1, part, this, store_);
     });
     events.changed = [routed = std::move(events.changed), this] {
         routed();
@@ -41,7 +41,7 @@ void OptionsDialog::markRefused() {
     }
 }
 
-bool RunOptionsDialog(IOptionsTarget& target, platform::SettingsStore& store, QWidget* owner) {
+bool runOptionsDialog(IOptionsTarget& target, platform::SettingsStore& store, QWidget* owner) {
     OptionsFormModel model(target, store);
     model.fill();
     OptionsDialog dialog(model, store, owner);

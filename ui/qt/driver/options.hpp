@@ -40,7 +40,7 @@ private:
 };
 
 // Opens the dialog modally on the target; true for OK.
-bool RunOptionsDialog(IOptionsTarget& target, platform::SettingsStore& store = platform::defaultSettings(),
+bool runOptionsDialog(IOptionsTarget& target, platform::SettingsStore& store = platform::defaultSettings(),
                       QWidget* owner = nullptr);
 
 }  // namespace tarvex::ui::qt

@@ -84,7 +84,7 @@ platform::StopErrorForm* Win32DriverWindows::stopErrorForm() {
 }
 
 bool Win32DriverWindows::runOptionsDialog(IOptionsTarget& target) {
-    return runOptionsDialogWin32(target, store_, ownerOf(object_->HostWindow()));
+    return win32::runOptionsDialog(target, store_, ownerOf(object_->HostWindow()));
 }
 
 Win32TraceWindow* Win32DriverWindows::traceWindow() const { return trace_->open(); }

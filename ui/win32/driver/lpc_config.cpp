@@ -13,7 +13,7 @@ LpcConfigWin32::LpcConfigWin32(LpcConfigModel& model, HWND owner) : model_(model
         pages_[i] = std::make_unique<Win32Form>(*pages[i], model_, events, *frame_, "PageControl");
 }
 
-bool openLpcConfigWin32(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConfig, HWND owner,
+bool openLpcConfig(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConfig, HWND owner,
                         platform::SettingsStore& store) {
     return editLpcBytes(optionNumber, ucfg1, partConfig, store, [owner](LpcConfigModel& model) {
         LpcConfigWin32 view(model, owner);

@@ -24,7 +24,7 @@ private:
 // Opens the dialog modally over owner on the pending bytes when the chosen
 // processor has the LPC option number; "Ok" writes both bytes back, every
 // other way out leaves them. True when the bytes were taken.
-bool openLpcConfigWin32(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConfig, HWND owner,
+bool openLpcConfig(int optionNumber, std::uint8_t& ucfg1, std::uint8_t& partConfig, HWND owner,
                         platform::SettingsStore& store);
 
 }  // namespace tarvex::ui::win32

@@ -15,7 +15,7 @@ OptionsWin32::OptionsWin32(OptionsFormModel& model, platform::SettingsStore& sto
         frame_->end(ok ? IDOK : IDCANCEL);
     };
     FormEvents events{model_.events(std::move(window), [this](int option, std::uint8_t& ucfg1, std::uint8_t& part) {
-        return openLpcConfigWin32(option, ucfg1, part, frame_->handle(), store_);
+        return openLpcConfig(option, ucfg1, part, frame_->handle(), store_);
     })};
     events.help = [this] { model_.help(); };
     frame_ = std::make_unique<Win32Form>(forms::optionsForm(), model_, events, owner);
@@ -24,7 +24,7 @@ OptionsWin32::OptionsWin32(OptionsFormModel& model, platform::SettingsStore& sto
                                                 events, *frame_, forms::optionsForm().tabControl());
 }
 
-bool runOptionsDialogWin32(IOptionsTarget& target, platform::SettingsStore& store, HWND owner) {
+bool runOptionsDialog(IOptionsTarget& target, platform::SettingsStore& store, HWND owner) {
     OptionsFormModel model(target, store);
     model.fill();
     OptionsWin32 view(model, store, owner);

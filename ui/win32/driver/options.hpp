@@ -14,7 +14,7 @@
 namespace tarvex::ui::win32 {
 
 // Opens the dialog modally over owner on the target; true for "Ok".
-bool runOptionsDialogWin32(IOptionsTarget& target, platform::SettingsStore& store, HWND owner);
+bool runOptionsDialog(IOptionsTarget& target, platform::SettingsStore& store, HWND owner);
 
 class OptionsWin32 {
 public:
