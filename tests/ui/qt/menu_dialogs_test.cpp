@@ -73,6 +73,15 @@ void enter(QWidget& dialog, const char* combo, const char* text) {
     c->setEditText(QString::fromUtf8(text));
 }
 
+// The range 0100..010F and the form's third field.
+std::function<void(QWidget&)> range(const char* field, std::string text) {
+    return [field, text = std::move(text)](QWidget& d) {
+        enter(d, "StartAdresse", "0100");
+        enter(d, "EndAdresse", "010F");
+        enter(d, field, text.c_str());
+    };
+}
+
 // The IDE's callback: the refresh requests are the routing test's.
 std::uint32_t TARVEX_AGDI_CALL hostCallback(std::uint32_t, void*) { return 0; }
 
@@ -108,27 +117,9 @@ TEST(MenuDialogs, EachFormsWidgetsReachItsModelAndCancelOrOkAnswers) {
     ASSERT_TRUE(h.object->TraceBoardPresent());
     const std::string saved = (h.root.path() / "saved.hex").string();
     const std::vector<MenuCase> cases = {
-        {"Initialize...", 0, "Initialize memory range",
-         [](QWidget& d) {
-             enter(d, "StartAdresse", "0100");
-             enter(d, "EndAdresse", "010F");
-             enter(d, "ZielAdresse", "A5");
-         },
-         "OkButton", " Data="},
-        {"Copy...", 0, "Copy memory range",
-         [](QWidget& d) {
-             enter(d, "StartAdresse", "0100");
-             enter(d, "EndAdresse", "010F");
-             enter(d, "ZielAdresse", "0200");
-         },
-         "OkButton", " Dest="},
-        {"Save...", 0, "Save memory range into file",
-         [saved](QWidget& d) {
-             enter(d, "StartAdresse", "0100");
-             enter(d, "EndAdresse", "010F");
-             enter(d, "DateiName", saved.c_str());
-         },
-         "OkButton", " Format="},
+        {"Initialize...", 0, "Initialize memory range", range("ZielAdresse", "A5"), "OkButton", " Data="},
+        {"Copy...", 0, "Copy memory range", range("ZielAdresse", "0200"), "OkButton", " Dest="},
+        {"Save...", 0, "Save memory range into file", range("DateiName", saved), "OkButton", " Format="},
         {"Map...", 0, "Mapping",
          [](QWidget& d) {
              enter(d, "AdrName", "4000 40FF");
