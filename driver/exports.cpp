@@ -19,15 +19,15 @@
 #include "ui/model/host_trace_export.hpp"
 #ifdef TARVEX_DRIVER_WINDOWS
 #include "platform/settings.hpp"
-#include "ui/qt/qt_runtime.hpp"
-#include "ui/qt/driver/qt_driver_windows.hpp"
+#include "ui/qt/runtime.hpp"
+#include "ui/qt/driver/driver_windows.hpp"
 #endif
 #ifdef _WIN32
 #include "platform/win32/message_boxes_win32.hpp"
 #endif
 #ifdef TARVEX_WIN32_WINDOWS
 #include "platform/settings.hpp"
-#include "ui/win32/driver/win32_driver_windows.hpp"
+#include "ui/win32/driver/driver_windows.hpp"
 #endif
 
 #ifdef _WIN32
@@ -74,8 +74,8 @@ public:
 #ifdef TARVEX_DRIVER_WINDOWS
         // Windows only where a display is reachable: Qt aborts the process
         // otherwise. The console mode never opens one.
-        if (!console && tarvex::ui::QtRuntime::ensure()) {
-            windows_ = std::make_unique<tarvex::ui::QtDriverWindows>(tarvex::platform::defaultSettings());
+        if (!console && tarvex::ui::qt::QtRuntime::ensure()) {
+            windows_ = std::make_unique<tarvex::ui::qt::QtDriverWindows>(tarvex::platform::defaultSettings());
             environment.windows = windows_.get();
             environment.stopErrorForm = windows_->stopErrorForm();
         }
@@ -107,7 +107,7 @@ public:
 #endif
 #ifdef TARVEX_DRIVER_WINDOWS
         windows_.reset();
-        tarvex::ui::QtRuntime::shutdown();
+        tarvex::ui::qt::QtRuntime::shutdown();
 #endif
         ui_.reset();
     }
@@ -122,7 +122,7 @@ private:
     std::unique_ptr<tarvex::platform::ConsoleErrorDialog> errorDialog_;
     std::unique_ptr<tarvex::platform::ScopedUi> ui_;
 #ifdef TARVEX_DRIVER_WINDOWS
-    std::unique_ptr<tarvex::ui::QtDriverWindows> windows_;
+    std::unique_ptr<tarvex::ui::qt::QtDriverWindows> windows_;
 #endif
 #ifdef TARVEX_WIN32_WINDOWS
     std::unique_ptr<tarvex::ui::win32::Win32DriverWindows> windows_;
@@ -144,7 +144,7 @@ public:
 private:
     static void pump() {
 #ifdef TARVEX_DRIVER_WINDOWS
-        tarvex::ui::QtRuntime::pumpEvents();
+        tarvex::ui::qt::QtRuntime::pumpEvents();
 #endif
     }
 };

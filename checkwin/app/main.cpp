@@ -3,19 +3,19 @@
 #include <QApplication>
 
 #include "checkwin/qt/qz_check_forms.hpp"
-#include "ui/qt/qt_runtime.hpp"
-#include "ui/qt/qt_ui.hpp"
+#include "ui/qt/runtime.hpp"
+#include "ui/qt/platform_ui.hpp"
 
 int main(int argc, char** argv) {
     using namespace tarvex;
     QApplication app(argc, argv);
     // Boxes, error form and file dialog become the Qt ones: the engine's
     // question whether to write the HEX file then comes as a window.
-    ui::QtRuntime::ensure();
+    ui::qt::QtRuntime::ensure();
     // No engine for its WinHelp file here: the viewer says so.
     checkwin::CheckerHelpViewer help(QCoreApplication::applicationDirPath().toStdString());
     platform::currentUi().help = &help;
-    ui::QtBusyCursor cursor;
+    ui::qt::QtBusyCursor cursor;
 
     checkwin::QzCheckMainModel model(platform::defaultSettings(), &cursor);
     // A bare file name not in the working folder is looked for beside the program.
@@ -27,6 +27,6 @@ int main(int argc, char** argv) {
     // The error form is made on its first use by the runtime's error dialog.
     form.show();
     const int rc = app.exec();
-    ui::QtRuntime::shutdown();
+    ui::qt::QtRuntime::shutdown();
     return rc;
 }

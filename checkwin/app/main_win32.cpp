@@ -8,8 +8,8 @@
 #include "checkwin/win32/qz_check_win32.hpp"
 #include "platform/settings.hpp"
 #include "platform/win32/message_boxes_win32.hpp"
-#include "ui/win32/status_forms_win32.hpp"
-#include "ui/win32/win32_ui.hpp"
+#include "ui/win32/status_forms.hpp"
+#include "ui/win32/platform_ui.hpp"
 
 int main() {
     using namespace tarvex;

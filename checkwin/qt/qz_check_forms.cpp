@@ -22,7 +22,7 @@ void centreOnScreen(QWidget& w) {
 
 QzAboutForm::QzAboutForm(QzAboutModel& model, QWidget* parent)
     : QDialog(parent), model_(model),
-      form_(*this, aboutFormLayout(), model, model.events(ui::dialogWindow(*this, form_))) {
+      form_(*this, aboutFormLayout(), model, model.events(ui::qt::dialogWindow(*this, form_))) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 
@@ -53,7 +53,7 @@ QzCheckMainForm::QzCheckMainForm(QzCheckMainModel& model, QWidget* parent)
     auto events = model_.events(std::move(window));
     // The window's title is the model's caption.
     events.changed = [this] { setWindowTitle(q(model_.caption())); };
-    form_ = std::make_unique<ui::QtForm>(*central_, mainFormLayout(), model_, std::move(events));
+    form_ = std::make_unique<ui::qt::QtForm>(*central_, mainFormLayout(), model_, std::move(events));
     setWindowTitle(q(model_.caption()));
 }
 

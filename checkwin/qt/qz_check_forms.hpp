@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "checkwin/qz_check_win.hpp"
-#include "ui/qt/qt_form.hpp"
+#include "ui/qt/form.hpp"
 
 namespace tarvex::checkwin {
 
@@ -20,7 +20,7 @@ protected:
 
 private:
     QzAboutModel& model_;
-    ui::QtForm form_;
+    ui::qt::QtForm form_;
 };
 
 class QzCheckMainForm final : public QMainWindow {
@@ -41,7 +41,7 @@ private:
     QzAboutForm* about_ = nullptr;
     // The form fills the window below its menu.
     QWidget* central_;
-    std::unique_ptr<ui::QtForm> form_;
+    std::unique_ptr<ui::qt::QtForm> form_;
     bool placed_ = false;
 };
 

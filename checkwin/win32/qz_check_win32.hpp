@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "checkwin/qz_check_win.hpp"
-#include "ui/win32/win32_form.hpp"
+#include "ui/win32/form.hpp"
 
 namespace tarvex::checkwin {
 

@@ -20,7 +20,7 @@
 # for the look at the machine, and TARVEX_WINDOWS_DECIDE_ONLY=1 ends the
 # script once its way is chosen and installed.
 #
-# The tests of the windows (tests_win32) run on a virtual X server of their
+# The tests of the windows (tests_ui_win32) run on a virtual X server of their
 # own (xvfb-run), as Wine gives windows no size without a display, in a Wine
 # prefix of their own whose desktop was made on such a display.
 #

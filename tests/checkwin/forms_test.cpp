@@ -17,7 +17,7 @@
 #include "tests/checkwin/support.hpp"
 #include "ui/qt/dialog_base.hpp"
 #include "ui/qt/history_combo.hpp"
-#include "ui/qt/qt_ui.hpp"
+#include "ui/qt/platform_ui.hpp"
 
 namespace tarvex::checkwin {
 namespace {
@@ -36,8 +36,8 @@ void whenModal(std::function<void(QWidget&)> action, int tries = 400) {
 // The Qt boxes and busy cursor, as the program installs them.
 struct Windowed {
     platform::MemorySettingsStore store;
-    ui::QtMessageBoxes boxes;
-    ui::QtBusyCursor cursor;
+    ui::qt::QtMessageBoxes boxes;
+    ui::qt::QtBusyCursor cursor;
     platform::ScriptedFileDialog files;
     platform::ScopedUi scope{&boxes};
     platform::Ui saved = platform::currentUi();
@@ -63,7 +63,7 @@ TEST(QzCheckMainForm, ARunOnTheExampleFillsTheListAndTheHistory) {
     ASSERT_TRUE(radio(form, "RegBankGroup", "1"));
     EXPECT_TRUE(radio(form, "RegBankGroup", "1")->isChecked());
 
-    auto* combo = form.findChild<ui::HistoryCombo*>("FileName");
+    auto* combo = form.findChild<ui::qt::HistoryCombo*>("FileName");
     combo->setFocus();
     QTest::keyClicks(combo, "ports.omf");
     EXPECT_EQ(model.fileName(), "ports.omf");
@@ -85,7 +85,7 @@ TEST(QzCheckMainForm, ARunOnTheExampleFillsTheListAndTheHistory) {
     EXPECT_EQ(w.store.readString(kCheckWinKey, kHistorySection, "History0", ""), "ports.omf");
     EXPECT_EQ(combo->count(), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    ui::saveShot(form, "TFormQzCheckMain");
+    ui::qt::saveShot(form, "TFormQzCheckMain");
 
     // A missing file: the error box, the history as it was, no hourglass left.
     combo->setEditText("missing.omf");
@@ -113,7 +113,7 @@ TEST(QzCheckMainForm, BrowseChoosesTheFormatByExtension) {
     w.files.answer(platform::FileChoice{"/data/PROG.hex", 1});
     QTest::mouseClick(form.findChild<QPushButton*>("Browse"), Qt::LeftButton);
     EXPECT_TRUE(radio(form, "FormatGroup", "Intel &HEX")->isChecked());
-    EXPECT_EQ(form.findChild<ui::HistoryCombo*>("FileName")->currentText(), "/data/PROG.hex");
+    EXPECT_EQ(form.findChild<ui::qt::HistoryCombo*>("FileName")->currentText(), "/data/PROG.hex");
     w.files.answer(platform::FileChoice{"/data/PROG.abs", 2});
     QTest::mouseClick(form.findChild<QPushButton*>("Browse"), Qt::LeftButton);
     EXPECT_EQ(w.files.requests().back().filterIndex, 2);
@@ -141,7 +141,7 @@ TEST(QzCheckMainForm, HelpAboutAndTheWaysOut) {
     whenModal([&](QWidget& box) {
         version = box.findChild<QLabel*>("VersionLabel")->text();
         EXPECT_EQ(box.windowTitle(), "About");
-        ui::saveShot(box, "TFormAbout");
+        ui::qt::saveShot(box, "TFormAbout");
         QTest::mouseClick(box.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
     });
     form.findChild<QAction*>("MenuAbout")->trigger();

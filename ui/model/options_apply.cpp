@@ -43,7 +43,7 @@ struct ApplyRow {
 
 void bootLoader(const ApplyContext& c) {
     const auto& pref = c.m.preferences;
-    c.t.setBootLoaderLoad(pref.control("BootLoaderCheck").checked);
+    c.t.setFlag(OptionFlag::BootLoaderLoad, pref.control("BootLoaderCheck").checked);
     const std::string& file = pref.control("BootFileName").text;
     const auto address = LoadAddress(pref.control("BootAddress").text, c.s.bootLoaderAddress);
     const std::uint16_t value = address.value_or(c.s.bootLoaderAddress);
@@ -67,7 +67,9 @@ const ApplyRow kPreferenceAndHardwareRows[] = {
          if (group.enabled) c.t.setPellunarOption(group.itemIndex);
      }},
     {"ExternalClock",
-     [](const ApplyContext& c) { c.t.setExternalClock(c.m.hardware.control("ClockGroup").itemIndex == 1); }},
+     [](const ApplyContext& c) {
+         c.t.setFlag(OptionFlag::ExternalClock, c.m.hardware.control("ClockGroup").itemIndex == 1);
+     }},
     {"U32Size",
      [](const ApplyContext& c) {
          c.t.setU32Size(std::max(0, c.m.hardware.control("ProgramMemoryGroup").itemIndex));
@@ -94,7 +96,7 @@ const ApplyRow kProcessorRows[] = {
     {"NonMultiplexed",
      [](const ApplyContext& c) {
          const auto& check = c.m.processor.control("NonMultiplexedCheck");
-         if (check.visible) c.t.setNonMultiplexed(check.checked);
+         if (check.visible) c.t.setFlag(OptionFlag::NonMultiplexed, check.checked);
      }},
     {"WatchdogSupport", nullptr},
     {"FpgaVariante", nullptr},
@@ -133,14 +135,20 @@ const ApplyRow kBankingRows[] = {
     {"SfrPort", [](const ApplyContext& c) { c.t.setSfrPort(c.m.banking.control("SfrPort").text); }},
     {"XdataPort", [](const ApplyContext& c) { c.t.setXdataPort(c.m.banking.control("XdataPort").text); }},
     {"XdataSwitch",
-     [](const ApplyContext& c) { c.t.setXdataSwitch(c.m.banking.control("SwitchViaGroup").itemIndex == 1); }},
+     [](const ApplyContext& c) {
+         c.t.setFlag(OptionFlag::XdataSwitch, c.m.banking.control("SwitchViaGroup").itemIndex == 1);
+     }},
     {"BitNummer", bitPositions},
     {"DallasBanking",
      [](const ApplyContext& c) {
          const auto& bank = c.m.banking;
-         c.t.setDallasBanking(bank.control("CodeBanking").checked && bank.control("CodeDallas").checked);
+         c.t.setFlag(OptionFlag::DallasBanking,
+                     bank.control("CodeBanking").checked && bank.control("CodeDallas").checked);
      }},
-    {"VarBanking", [](const ApplyContext& c) { c.t.setVarBanking(c.m.banking.control("VariableBanking").checked); }},
+    {"VarBanking",
+     [](const ApplyContext& c) {
+         c.t.setFlag(OptionFlag::VarBanking, c.m.banking.control("VariableBanking").checked);
+     }},
     {"ExternBank",
      [](const ApplyContext& c) {
          if (auto v = Hex16(c.m.banking.control("ExternBankNumber").text)) c.t.setExternBank(*v);
@@ -162,7 +170,7 @@ const ApplyRow kLinkRows[] = {
          const auto rw = StrToIntRt(link.control("TimeoutReadWrite").text);
          c.t.setTimeouts(init > 0 ? static_cast<std::uint32_t>(init) : c.s.timeoutInit,
                          rw > 0 ? static_cast<std::uint32_t>(rw) : c.s.timeoutReadWrite);
-         c.t.setProtocol(link.control("ProtocolCheck").checked);
+         c.t.setFlag(OptionFlag::Protocol, link.control("ProtocolCheck").checked);
      }},
     {"Port",
      [](const ApplyContext& c) {

@@ -30,9 +30,10 @@ const std::array<CheckRow, 9> kCheckRows = {{
      "WatchdogSupport"},
     {OptionsPage::Processor, "FpgaCheck", &OptionsSnapshot::fpgaVariante, OptionFlag::FpgaVariante,
      "FpgaVariante"},
-    {OptionsPage::Processor, "NonMultiplexedCheck", &OptionsSnapshot::nonMultiplexed, {}, nullptr},
+    {OptionsPage::Processor, "NonMultiplexedCheck", &OptionsSnapshot::nonMultiplexed, OptionFlag::NonMultiplexed,
+     nullptr},
     {OptionsPage::Processor, "ExtResetCheck", &OptionsSnapshot::extReset, {}, nullptr},
-    {OptionsPage::Interface, "ProtocolCheck", &OptionsSnapshot::protocol, {}, nullptr},
+    {OptionsPage::Interface, "ProtocolCheck", &OptionsSnapshot::protocol, OptionFlag::Protocol, nullptr},
     {OptionsPage::Interface, "ExclusiveCheck", &OptionsSnapshot::portExclusive, {}, nullptr},
 }};
 

@@ -250,6 +250,13 @@ const char* optionFlagName(OptionFlag flag) {
         case OptionFlag::SingleStepInterrupt: return "SingleStepInterrupt";
         case OptionFlag::WatchdogSupport: return "WatchdogSupport";
         case OptionFlag::FpgaVariante: return "FpgaVariante";
+        case OptionFlag::BootLoaderLoad: return "BootLoaderLoad";
+        case OptionFlag::ExternalClock: return "ExternalClock";
+        case OptionFlag::NonMultiplexed: return "NonMultiplexed";
+        case OptionFlag::XdataSwitch: return "XdataSwitch";
+        case OptionFlag::DallasBanking: return "DallasBanking";
+        case OptionFlag::VarBanking: return "VarBanking";
+        case OptionFlag::Protocol: return "Protocol";
     }
     return "";
 }
@@ -271,10 +278,28 @@ void LiveOptionsTarget::setFlag(OptionFlag flag, bool on) {
         case OptionFlag::FpgaVariante:
             if (c_.emulator) c_.emulator->SetFpgaVariante(on);
             break;
+        case OptionFlag::BootLoaderLoad:
+            if (c_.options) c_.options->SetOptionBit(TBasisOptionen::BootLoaderLoadBit, on);
+            break;
+        case OptionFlag::ExternalClock:
+            if (c_.emulator && on != c_.emulator->ExternalClock()) c_.emulator->SetExternalClock(on);
+            break;
+        case OptionFlag::NonMultiplexed:
+            store().writeBool(kDriverKey, kSection, "NonMultiplexed", on);
+            break;
+        case OptionFlag::XdataSwitch:
+            if (c_.banking) c_.banking->SetXdataPortFlag(on);
+            break;
+        case OptionFlag::DallasBanking:
+            if (c_.banking) c_.banking->SetDallasBanking(on);
+            break;
+        case OptionFlag::VarBanking:
+            if (c_.banking) c_.banking->SetVarBanking(on);
+            break;
+        case OptionFlag::Protocol:
+            if (c_.emulator) c_.emulator->SetSysProtokollieren(on);
+            break;
     }
-}
-void LiveOptionsTarget::setBootLoaderLoad(bool on) {
-    if (c_.options) c_.options->SetOptionBit(TBasisOptionen::BootLoaderLoadBit, on);
 }
 void LiveOptionsTarget::setBootLoader(const std::string& file, std::uint16_t address) {
     if (c_.options) c_.options->SetBootLoader(file, address);
@@ -288,9 +313,6 @@ void LiveOptionsTarget::setPodKennung(int pod) {
 }
 void LiveOptionsTarget::setPellunarOption(int option) {
     if (c_.emulator) c_.emulator->SetPellunarOption(option);
-}
-void LiveOptionsTarget::setExternalClock(bool on) {
-    if (c_.emulator && on != c_.emulator->ExternalClock()) c_.emulator->SetExternalClock(on);
 }
 void LiveOptionsTarget::setU32Size(int size) {
     if (c_.banking) c_.banking->SetU32Size(size);
@@ -310,7 +332,6 @@ void LiveOptionsTarget::setLpcConfig(std::uint8_t ucfg1, std::uint8_t part) {
 void LiveOptionsTarget::setWaitTimeReset(int tenths) {
     if (c_.emulator) c_.emulator->SetWaitTimeReset(static_cast<std::uint8_t>(std::clamp(tenths, 0, 255)));
 }
-void LiveOptionsTarget::setNonMultiplexed(bool on) { store().writeBool(kDriverKey, kSection, "NonMultiplexed", on); }
 void LiveOptionsTarget::setExtReset(bool on, bool polarity) {
     if (!c_.emulator) return;
     c_.emulator->SetExtResetEnabled(on);
@@ -334,17 +355,8 @@ void LiveOptionsTarget::setSfrPort(const std::string& text) {
 void LiveOptionsTarget::setXdataPort(const std::string& text) {
     if (c_.banking) c_.banking->SetXdataPort(text);
 }
-void LiveOptionsTarget::setXdataSwitch(bool on) {
-    if (c_.banking) c_.banking->SetXdataPortFlag(on);
-}
 void LiveOptionsTarget::setBitNummer(int line, int bit) {
     if (c_.banking) c_.banking->SetBitNummer(line, bit);
-}
-void LiveOptionsTarget::setDallasBanking(bool on) {
-    if (c_.banking) c_.banking->SetDallasBanking(on);
-}
-void LiveOptionsTarget::setVarBanking(bool on) {
-    if (c_.banking) c_.banking->SetVarBanking(on);
 }
 void LiveOptionsTarget::setExternBank(int bank) { store().writeInteger(kDriverKey, kSection, "ExternBankNumber", bank); }
 void LiveOptionsTarget::setBankedArea(std::uint16_t start, std::uint16_t end) {
@@ -359,9 +371,6 @@ void LiveOptionsTarget::setTimeouts(std::uint32_t init, std::uint32_t readWrite)
     if (!c_.emulator) return;
     c_.emulator->SetTimeoutInitString(init);
     c_.emulator->SetTimeoutReadWrite(readWrite);
-}
-void LiveOptionsTarget::setProtocol(bool on) {
-    if (c_.emulator) c_.emulator->SetSysProtokollieren(on);
 }
 void LiveOptionsTarget::setPortSettings(const std::string& name, std::uint16_t address, bool exclusive) {
     if (c_.emulator) c_.emulator->SetPortSettingsForNextStart(name, address, exclusive);

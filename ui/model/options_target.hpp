@@ -81,8 +81,22 @@ struct OptionsSnapshot {
     int externBank = 0x60;
 };
 
-// The plain on/off settings, each written by itself.
-enum class OptionFlag { BreakTraceSave, MapSave, SingleStepInterrupt, WatchdogSupport, FpgaVariante };
+// The plain on/off settings, each written by itself: the check boxes' rows
+// name theirs (options_rows.hpp), and the apply's steps write the others.
+enum class OptionFlag {
+    BreakTraceSave,
+    MapSave,
+    SingleStepInterrupt,
+    WatchdogSupport,
+    FpgaVariante,
+    BootLoaderLoad,
+    ExternalClock,
+    NonMultiplexed,
+    XdataSwitch,
+    DallasBanking,
+    VarBanking,
+    Protocol,
+};
 // A flag's name, as the writes are recorded.
 const char* optionFlagName(OptionFlag flag);
 
@@ -111,19 +125,16 @@ public:
     // ---- writes, by component
     virtual void log(const std::string& line) = 0;
     virtual void setFlag(OptionFlag flag, bool on) = 0;
-    virtual void setBootLoaderLoad(bool on) = 0;
     virtual void setBootLoader(const std::string& file, std::uint16_t address) = 0;
     virtual void setGeneration(int generation) = 0;
     virtual void setPodKennung(int pod) = 0;
     virtual void setPellunarOption(int option) = 0;
-    virtual void setExternalClock(bool on) = 0;
     virtual void setU32Size(int size) = 0;
     virtual void setTargetName(const std::string& name) = 0;
     virtual void setInternalClock(int index) = 0;
     virtual void setDallasAddressingMode(int mode) = 0;
     virtual void setLpcConfig(std::uint8_t ucfg1, std::uint8_t part) = 0;
     virtual void setWaitTimeReset(int tenths) = 0;
-    virtual void setNonMultiplexed(bool on) = 0;
     virtual void setExtReset(bool on, bool polarity) = 0;
     virtual void lockBankingUpdate(bool begin) = 0;
     virtual void setBankingVersion(int version) = 0;
@@ -131,15 +142,11 @@ public:
     virtual void setResetBank(int bank) = 0;
     virtual void setSfrPort(const std::string& text) = 0;
     virtual void setXdataPort(const std::string& text) = 0;
-    virtual void setXdataSwitch(bool on) = 0;
     virtual void setBitNummer(int line, int bit) = 0;
-    virtual void setDallasBanking(bool on) = 0;
-    virtual void setVarBanking(bool on) = 0;
     virtual void setExternBank(int bank) = 0;
     virtual void setBankedArea(std::uint16_t start, std::uint16_t end) = 0;
     virtual void setBaudRate(int index) = 0;
     virtual void setTimeouts(std::uint32_t init, std::uint32_t readWrite) = 0;
-    virtual void setProtocol(bool on) = 0;
     virtual void setPortSettings(const std::string& name, std::uint16_t address, bool exclusive) = 0;
     virtual void setUsbSerial(const std::string& serial) = 0;
     virtual void saveRegistry() = 0;
@@ -175,14 +182,12 @@ public:
 
     void log(const std::string& line) override { record("Log", line); }
     void setFlag(OptionFlag flag, bool on) override { record(optionFlagName(flag), on); }
-    void setBootLoaderLoad(bool on) override { record("BootLoaderLoad", on); }
     void setBootLoader(const std::string& file, std::uint16_t address) override {
         record("BootLoader", file + "," + std::to_string(address));
     }
     void setGeneration(int generation) override { record("Generation", generation); }
     void setPodKennung(int pod) override { record("PodKennung", pod); }
     void setPellunarOption(int option) override { record("PellunarOption", option); }
-    void setExternalClock(bool on) override { record("ExternalClock", on); }
     void setU32Size(int size) override { record("U32Size", size); }
     void setTargetName(const std::string& name) override { record("TargetName", name); }
     void setInternalClock(int index) override { record("InternalClock", index); }
@@ -191,7 +196,6 @@ public:
         record("LpcConfig", std::to_string(ucfg1) + "," + std::to_string(part));
     }
     void setWaitTimeReset(int tenths) override { record("WaitTimeReset", tenths); }
-    void setNonMultiplexed(bool on) override { record("NonMultiplexed", on); }
     void setExtReset(bool on, bool polarity) override {
         record("ExtReset", std::to_string(on) + "," + std::to_string(polarity));
     }
@@ -201,12 +205,9 @@ public:
     void setResetBank(int bank) override { record("ResetBank", bank); }
     void setSfrPort(const std::string& text) override { record("SfrPort", text); }
     void setXdataPort(const std::string& text) override { record("XdataPort", text); }
-    void setXdataSwitch(bool on) override { record("XdataSwitch", on); }
     void setBitNummer(int line, int bit) override {
         record("BitNummer", std::to_string(line) + "," + std::to_string(bit));
     }
-    void setDallasBanking(bool on) override { record("DallasBanking", on); }
-    void setVarBanking(bool on) override { record("VarBanking", on); }
     void setExternBank(int bank) override { record("ExternBank", bank); }
     void setBankedArea(std::uint16_t start, std::uint16_t end) override {
         record("BankedArea", std::to_string(start) + "," + std::to_string(end));
@@ -215,7 +216,6 @@ public:
     void setTimeouts(std::uint32_t init, std::uint32_t readWrite) override {
         record("Timeouts", std::to_string(init) + "," + std::to_string(readWrite));
     }
-    void setProtocol(bool on) override { record("Protocol", on); }
     void setPortSettings(const std::string& name, std::uint16_t address, bool exclusive) override {
         record("PortSettings", name + "," + std::to_string(address) + "," + std::to_string(exclusive));
     }
@@ -267,19 +267,16 @@ public:
 
     void log(const std::string& line) override;
     void setFlag(OptionFlag flag, bool on) override;
-    void setBootLoaderLoad(bool on) override;
     void setBootLoader(const std::string& file, std::uint16_t address) override;
     void setGeneration(int generation) override;
     void setPodKennung(int pod) override;
     void setPellunarOption(int option) override;
-    void setExternalClock(bool on) override;
     void setU32Size(int size) override;
     void setTargetName(const std::string& name) override;
     void setInternalClock(int index) override;
     void setDallasAddressingMode(int mode) override;
     void setLpcConfig(std::uint8_t ucfg1, std::uint8_t part) override;
     void setWaitTimeReset(int tenths) override;
-    void setNonMultiplexed(bool on) override;
     void setExtReset(bool on, bool polarity) override;
     void lockBankingUpdate(bool begin) override;
     void setBankingVersion(int version) override;
@@ -287,15 +284,11 @@ public:
     void setResetBank(int bank) override;
     void setSfrPort(const std::string& text) override;
     void setXdataPort(const std::string& text) override;
-    void setXdataSwitch(bool on) override;
     void setBitNummer(int line, int bit) override;
-    void setDallasBanking(bool on) override;
-    void setVarBanking(bool on) override;
     void setExternBank(int bank) override;
     void setBankedArea(std::uint16_t start, std::uint16_t end) override;
     void setBaudRate(int index) override;
     void setTimeouts(std::uint32_t init, std::uint32_t readWrite) override;
-    void setProtocol(bool on) override;
     void setPortSettings(const std::string& name, std::uint16_t address, bool exclusive) override;
     void setUsbSerial(const std::string& serial) override;
     void saveRegistry() override;

@@ -13,6 +13,7 @@
 #include "host/driver_windows.hpp"
 #include "platform/ui.hpp"
 #include "ui/model/dialog_tables.hpp"
+#include "ui/model/driver_windows_base.hpp"
 #include "ui/model/trace_platine_source.hpp"
 #include "ui/model/trace_window.hpp"
 
@@ -97,15 +98,16 @@ TTracePlatine* traceBoardOf(TAgdiObject* object);
 // before the source. `Window` answers gone() once closed, and gives its
 // model, refresh(), rowsChanged(), requestClose() and windowId().
 template <typename Window>
-class TraceWindowSlot {
+class TraceWindowSlot : public ITraceWindowSlot {
 public:
-    ~TraceWindowSlot() { free(); }
+    ~TraceWindowSlot() override { free(); }
     Window* open() const { return window_ && !window_->gone() ? window_.get() : nullptr; }
-    void retire() {
+    bool isOpen() const override { return open() != nullptr; }
+    void retire() override {
         closed_.clear();
         if (window_ && window_->gone()) closed_.push_back(std::move(window_));
     }
-    void free() {
+    void free() override {
         window_.reset();
         closed_.clear();
     }
@@ -114,27 +116,25 @@ public:
         return *window_;
     }
     // The host's calls on the open window, alike in every build.
-    void close() {
+    void close() override {
         if (Window* w = open()) w->requestClose();
         retire();
     }
-    void update() {
+    void update() override {
         if (Window* w = open()) w->refresh();
     }
-    void notify(std::uint32_t id, std::uint32_t code) {
+    void notify(std::uint32_t id, std::uint32_t code) override {
         Window* w = open();
         if (w && notifyTraceWindow(w->model(), id, code)) w->rowsChanged();
     }
-    // The host's query: the window's id, or 0.
-    std::intptr_t send(TAgdiObject* object, std::uint32_t message, std::uintptr_t wParam) {
+    std::intptr_t send(TAgdiObject* object, std::uint32_t message, std::uintptr_t wParam) override {
         Window* w = open();
         if (!w || !queryTraceWindow(w->model(), object, message, wParam)) return 0;
         w->refresh();
         return w->windowId();
     }
-    // The source over the object's trace board, made again when the board
-    // changed; null without a board.
-    ITraceSource* source(TAgdiObject* object) {
+    // Made again when the board changed.
+    ITraceSource* source(TAgdiObject* object) override {
         TTracePlatine* board = traceBoardOf(object);
         if (!board) return nullptr;
         if (board != board_) {

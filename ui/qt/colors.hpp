@@ -3,10 +3,10 @@
 #include <QColor>
 #include <cstdint>
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 inline QColor fromColorRef(std::uint32_t ref) {
     return QColor(static_cast<int>(ref & 0xFF), static_cast<int>((ref >> 8) & 0xFF), static_cast<int>((ref >> 16) & 0xFF));
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -15,7 +15,7 @@
 #include <QScreen>
 #include <cstdlib>
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 DialogBase::DialogBase(DialogModel& model, QWidget* parent) : QDialog(parent), model_(model) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -126,4 +126,4 @@ bool saveShot(QWidget& widget, const std::string& name) {
     return file.commit();
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -9,7 +9,7 @@
 
 class QLabel;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class DialogBase : public QDialog {
     Q_OBJECT
@@ -40,4 +40,4 @@ void bindControls(QWidget& form, const FormModel& model);
 // layout checks (ui/qt/layout_check.hpp) look at it.
 bool saveShot(QWidget& widget, const std::string& name);
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -3,7 +3,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 HistoryCombo::HistoryCombo(QWidget* parent, platform::SettingsStore& store) : QComboBox(parent), store_(store) {
     setEditable(true);
@@ -56,4 +56,4 @@ void HistoryCombo::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

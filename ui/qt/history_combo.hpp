@@ -7,7 +7,7 @@
 #include "core/history_list.hpp"
 #include "platform/settings.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class HistoryCombo : public QComboBox {
     Q_OBJECT
@@ -48,4 +48,4 @@ private:
     bool manualUpdate_ = false;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -20,7 +20,7 @@
 #include <functional>
 #include <utility>
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 constexpr int kRowTolerance = 4;
@@ -200,4 +200,4 @@ void runShotChecker(const std::string& name, QWidget& form) {
     if (checker()) checker()(name, layoutFaults(form));
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

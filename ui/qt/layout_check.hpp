@@ -13,7 +13,7 @@ class QLabel;
 class QListWidget;
 class QWidget;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 std::vector<std::string> layoutFaults(QWidget& form);
 
@@ -25,4 +25,4 @@ void markRowLabel(QLabel* label, QListWidget* list, int row);
 using ShotChecker = std::function<void(const std::string& name, const std::vector<std::string>& faults)>;
 void setShotChecker(ShotChecker checker);
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

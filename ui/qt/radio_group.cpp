@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 RadioGroup::RadioGroup(const QString& name, int columns, QWidget* parent)
     : QGroupBox(parent), columns_(columns < 1 ? 1 : columns), grid_(new QGridLayout(this)),
@@ -79,4 +79,4 @@ void bindListTexts(QWidget& form, const FormModel& model) {
     }
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -12,7 +12,7 @@ class QButtonGroup;
 class QGridLayout;
 class QRadioButton;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class RadioGroup : public QGroupBox {
     Q_OBJECT
@@ -44,4 +44,4 @@ void bindRadioGroups(QWidget& form, const FormModel& model);
 // gets them anew (bindControls compares the counts only).
 void bindListTexts(QWidget& form, const FormModel& model);
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

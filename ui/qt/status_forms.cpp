@@ -7,7 +7,7 @@
 #include "ui/qt/dialog_base.hpp"
 #include "ui/forms/status_forms.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 bool onGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
@@ -103,4 +103,4 @@ void StopErrorForm::closeNow() {
     if (!model_.visible()) hide();
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

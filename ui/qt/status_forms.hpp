@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "platform/ui.hpp"
-#include "ui/qt/qt_form.hpp"
+#include "ui/qt/form.hpp"
 #include "ui/model/status_forms.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 // Installed as platform::currentUi().loadStatus by whoever owns the windows.
 class LoadStatusForm final : public QDialog, public LoadStatusView {
@@ -62,4 +62,4 @@ private:
     QtForm form_;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

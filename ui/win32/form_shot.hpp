@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/win32/win32_form.hpp"
+#include "ui/win32/form.hpp"
 
 namespace tarvex::ui::win32 {
 

@@ -21,10 +21,10 @@
 #include "tests/support/host/windowed_host.hpp"
 #include "tests/support/target/sim_bench.hpp"
 #include "tests/support/test_support.hpp"
-#include "ui/qt/driver/qt_driver_windows.hpp"
+#include "ui/qt/driver/driver_windows.hpp"
 #include "ui/qt/driver/trace_window.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 using WindowedHost = test::WindowedHost<QtDriverWindows>;
@@ -66,4 +66,4 @@ TEST(QtDriverWindows, TheMenuOpensTheTraceWindowAndAHaltRefreshesIt) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

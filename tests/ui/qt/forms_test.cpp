@@ -19,7 +19,7 @@
 #include "ui/qt/history_combo.hpp"
 #include "ui/qt/status_forms.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(HistoryCombo, LeavingTakesTheTextToTheFront) {
@@ -197,4 +197,4 @@ TEST(StatusForms, StopErrorAcrossThreads) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

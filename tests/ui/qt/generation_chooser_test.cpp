@@ -14,7 +14,7 @@
 #include "ui/qt/radio_group.hpp"
 #include "ui/qt/driver/generation_chooser.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(GenerationChooser, StaysOpenWithoutAChoiceAndHandsTheChoiceToTheEmulator) {
@@ -55,4 +55,4 @@ TEST(GenerationChooser, StaysOpenWithoutAChoiceAndHandsTheChoiceToTheEmulator) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -13,7 +13,7 @@
 #include "ui/qt/driver/generation_chooser.hpp"
 #include "ui/qt/driver/iap_form.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(IapForm, EachFormShowsItsIdentityAndStartCloses) {
@@ -52,4 +52,4 @@ TEST(IapForm, AChipEraseEndsTheStart) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -11,10 +11,10 @@
 
 #include "host/status_line.hpp"
 #include "ui/qt/dialog_base.hpp"
-#include "ui/qt/caret_list_view.hpp"
-#include "ui/qt/status_line_view.hpp"
+#include "ui/qt/caret_list.hpp"
+#include "ui/qt/status_line.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 class Rows final : public CaretCellSource {
@@ -126,4 +126,4 @@ TEST(StatusLineView, PanelsFollowTheDriversStatusLine) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

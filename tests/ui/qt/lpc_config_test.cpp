@@ -8,10 +8,10 @@
 #include <QTest>
 
 #include "tests/ui/qt/ui_test_support.hpp"
-#include "ui/qt/driver/lpc_config_dialog.hpp"
+#include "ui/qt/driver/lpc_config.hpp"
 #include "ui/qt/radio_group.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(LpcConfigDialog, OkTakesTheBuiltBytesAndCancelLeavesThem) {
@@ -33,7 +33,7 @@ TEST(LpcConfigDialog, OkTakesTheBuiltBytesAndCancelLeavesThem) {
         EXPECT_TRUE(dialog.findChild<QCheckBox*>("AdcCheck")->isVisible());
         QTest::mouseClick(dialog.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
     });
-    EXPECT_TRUE(OpenLpcConfig(kLpcOptionNumber, ucfg1, part, nullptr, store));
+    EXPECT_TRUE(openLpcConfig(kLpcOptionNumber, ucfg1, part, nullptr, store));
     EXPECT_EQ(shownFrequency, -1);  // 5 names no frequency
     EXPECT_EQ(ucfg1, 0x85);
     EXPECT_EQ(part, 0xFF);
@@ -45,12 +45,12 @@ TEST(LpcConfigDialog, OkTakesTheBuiltBytesAndCancelLeavesThem) {
         QTest::mouseClick(dialog.findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
     });
     ucfg1 = 0x04;
-    EXPECT_FALSE(OpenLpcConfig(kLpcOptionNumber, ucfg1, part, nullptr, store));
+    EXPECT_FALSE(openLpcConfig(kLpcOptionNumber, ucfg1, part, nullptr, store));
     EXPECT_EQ(ucfg1, 0x04);
     EXPECT_EQ(part, 0xFF);
     // Other processors carry no bytes: nothing opens.
-    EXPECT_FALSE(OpenLpcConfig(8, ucfg1, part, nullptr, store));
+    EXPECT_FALSE(openLpcConfig(8, ucfg1, part, nullptr, store));
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

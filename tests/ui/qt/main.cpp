@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     // Every form whose picture a test takes is checked for layout faults.
-    tarvex::ui::setShotChecker([](const std::string& name, const std::vector<std::string>& faults) {
+    tarvex::ui::qt::setShotChecker([](const std::string& name, const std::vector<std::string>& faults) {
         for (const std::string& f : faults) ADD_FAILURE() << name << ": " << f;
     });
     return RUN_ALL_TESTS();

@@ -10,11 +10,11 @@
 #include "core/symbol_table.hpp"
 #include "tests/support/ui/dialog_fixture.hpp"
 #include "ui/qt/history_combo.hpp"
-#include "ui/qt/driver/copy_fill_dialog.hpp"
+#include "ui/qt/driver/copy_fill.hpp"
 #include "ui/qt/radio_group.hpp"
-#include "ui/qt/driver/save_memory_dialog.hpp"
+#include "ui/qt/driver/save_memory.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 // On the indicator: the middle of a wide check or radio button may lie past
@@ -113,4 +113,4 @@ TEST(SaveMemoryDialog, FormatAndMemoryButtons) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -39,13 +39,13 @@
 #include "ui/model/host_trace_export.hpp"
 #include "ui/model/trace_box.hpp"
 #include "ui/model/trace_window.hpp"
-#include "ui/qt/driver/qt_driver_windows.hpp"
+#include "ui/qt/driver/driver_windows.hpp"
 #include "ui/qt/radio_group.hpp"
 #include "ui/qt/status_forms.hpp"
-#include "ui/qt/driver/symbol_browser_dialog.hpp"
+#include "ui/qt/driver/symbol_browser.hpp"
 #include "ui/qt/driver/trace_window.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 // Runs the action on the modal dialog of that class once it shows; a
@@ -71,6 +71,15 @@ void enter(QWidget& dialog, const char* combo, const char* text) {
     auto* c = dialog.findChild<HistoryCombo*>(combo);
     ASSERT_NE(c, nullptr) << combo;
     c->setEditText(QString::fromUtf8(text));
+}
+
+// The range 0100..010F and the form's third field.
+std::function<void(QWidget&)> range(const char* field, std::string text) {
+    return [field, text = std::move(text)](QWidget& d) {
+        enter(d, "StartAdresse", "0100");
+        enter(d, "EndAdresse", "010F");
+        enter(d, field, text.c_str());
+    };
 }
 
 // The IDE's callback: the refresh requests are the routing test's.
@@ -108,27 +117,9 @@ TEST(MenuDialogs, EachFormsWidgetsReachItsModelAndCancelOrOkAnswers) {
     ASSERT_TRUE(h.object->TraceBoardPresent());
     const std::string saved = (h.root.path() / "saved.hex").string();
     const std::vector<MenuCase> cases = {
-        {"Initialize...", 0, "Initialize memory range",
-         [](QWidget& d) {
-             enter(d, "StartAdresse", "0100");
-             enter(d, "EndAdresse", "010F");
-             enter(d, "ZielAdresse", "A5");
-         },
-         "OkButton", " Data="},
-        {"Copy...", 0, "Copy memory range",
-         [](QWidget& d) {
-             enter(d, "StartAdresse", "0100");
-             enter(d, "EndAdresse", "010F");
-             enter(d, "ZielAdresse", "0200");
-         },
-         "OkButton", " Dest="},
-        {"Save...", 0, "Save memory range into file",
-         [saved](QWidget& d) {
-             enter(d, "StartAdresse", "0100");
-             enter(d, "EndAdresse", "010F");
-             enter(d, "DateiName", saved.c_str());
-         },
-         "OkButton", " Format="},
+        {"Initialize...", 0, "Initialize memory range", range("ZielAdresse", "A5"), "OkButton", " Data="},
+        {"Copy...", 0, "Copy memory range", range("ZielAdresse", "0200"), "OkButton", " Dest="},
+        {"Save...", 0, "Save memory range into file", range("DateiName", saved), "OkButton", " Format="},
         {"Map...", 0, "Mapping",
          [](QWidget& d) {
              enter(d, "AdrName", "4000 40FF");
@@ -421,4 +412,4 @@ TEST(MenuDialogs, TheTraceRowsAndTheContextListShowTheSameSourceLines) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

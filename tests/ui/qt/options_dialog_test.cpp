@@ -33,11 +33,11 @@
 #include "tests/support/test_support.hpp"
 #include "platform/ui.hpp"
 #include "tests/ui/qt/ui_test_support.hpp"
-#include "ui/qt/driver/options_dialog.hpp"
-#include "ui/qt/driver/qt_driver_windows.hpp"
+#include "ui/qt/driver/options.hpp"
+#include "ui/qt/driver/driver_windows.hpp"
 #include "ui/qt/radio_group.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 struct Shown : tarvex::test::OptionsOnTarget {
@@ -226,4 +226,4 @@ TEST(QtDriverWindows, OptionsDialogOpensOnTheHostObject) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -18,9 +18,9 @@
 #include "tests/support/target/fake_performance_trace.hpp"
 #include "tests/support/ui/window_examples.hpp"
 #include "ui/qt/history_combo.hpp"
-#include "ui/qt/driver/performance_dialogs.hpp"
+#include "ui/qt/driver/performance.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(PerformanceDefineDialog, DefaultButtonFollowsTheFocusAndOkKeepsTheForm) {
@@ -111,4 +111,4 @@ TEST(PerformanceAnalyseDialog, BarsFollowTheShareAndStayInTheirColumn) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -10,9 +10,9 @@
 
 #include "tests/ui/qt/ui_test_support.hpp"
 #include "ui/qt/dialog_base.hpp"
-#include "ui/qt/qt_ui.hpp"
+#include "ui/qt/platform_ui.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 namespace mb = platform::mb;
@@ -103,13 +103,13 @@ TEST(QtBusyCursor, RestoredAlsoWhenAnExceptionLeaves) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt
 
 #include <QFileDialog>
 
 #include "tests/support/test_support.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(QtFileDialog, NamesAFileToWriteWithItsFilter) {
@@ -133,4 +133,4 @@ TEST(QtFileDialog, NamesAFileToWriteWithItsFilter) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

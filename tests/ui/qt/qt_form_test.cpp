@@ -18,11 +18,11 @@
 #include "ui/qt/dialog_base.hpp"
 #include "ui/qt/history_combo.hpp"
 #include "ui/qt/layout_check.hpp"
-#include "ui/qt/qt_form.hpp"
+#include "ui/qt/form.hpp"
 #include "ui/qt/radio_group.hpp"
 #include "tests/support/ui/every_form.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 using forms::Control;
@@ -257,5 +257,5 @@ TEST(QtForm, TakesTheViewsWidgetsAndReportsFocusAndClosing) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt
 

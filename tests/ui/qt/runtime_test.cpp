@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
-#include "ui/qt/qt_runtime.hpp"
-#include "ui/qt/qt_ui.hpp"
+#include "ui/qt/runtime.hpp"
+#include "ui/qt/platform_ui.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(QtRuntime, DisplayReachableOnlyWhenNamed) {
@@ -42,4 +42,4 @@ TEST(QtRuntime, UsesTheHostsApplicationAndRestoresTheUi) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

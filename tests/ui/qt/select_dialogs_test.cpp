@@ -14,9 +14,9 @@
 #include "ui/qt/history_combo.hpp"
 #include "ui/qt/radio_group.hpp"
 #include "tests/support/fake_trace.hpp"
-#include "ui/qt/driver/select_dialogs.hpp"
+#include "ui/qt/driver/select.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
@@ -167,4 +167,4 @@ TEST(TraceSettingsDialog, TriggersFiltersAndOptions) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

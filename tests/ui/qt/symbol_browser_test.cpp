@@ -19,11 +19,11 @@
 #include "tests/support/ui/window_examples.hpp"
 #include "tests/ui/qt/ui_test_support.hpp"
 #include "ui/qt/history_combo.hpp"
-#include "ui/qt/caret_list_view.hpp"
+#include "ui/qt/caret_list.hpp"
 #include "ui/qt/radio_group.hpp"
-#include "ui/qt/driver/symbol_browser_dialog.hpp"
+#include "ui/qt/driver/symbol_browser.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 TEST(SymbolBrowserDialog, ShowsTheLoadedExampleInItsThreeModes) {
@@ -105,4 +105,4 @@ TEST(QtSymbolPicker, AcceptsTheChosenEntryAndNothingOnCancel) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -31,7 +31,7 @@
 #include "ui/qt/driver/trace_export_status.hpp"
 #include "ui/qt/driver/trace_window.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 namespace {
 
 struct TraceFixture {
@@ -568,4 +568,4 @@ TEST(TraceExportView, TheSaveStatusFormShowsTheProgressAndCancels) {
 }
 
 }  // namespace
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -6,10 +6,10 @@
 #include "core/symbol_table.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
 #include "tests/support/ui/dialog_fixture.hpp"
-#include "ui/win32/driver/copy_fill_win32.hpp"
+#include "ui/win32/driver/copy_fill.hpp"
 #include "ui/win32/driver/dialog_runner.hpp"
-#include "ui/win32/driver/maintenance_win32.hpp"
-#include "ui/win32/driver/save_memory_win32.hpp"
+#include "ui/win32/driver/maintenance.hpp"
+#include "ui/win32/driver/save_memory.hpp"
 #include "ui/win32/form_shot.hpp"
 
 namespace tarvex::ui::win32 {

@@ -12,7 +12,7 @@
 #include "host/command_history.hpp"
 #include "tests/support/host/sim_host.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
-#include "ui/win32/driver/win32_driver_windows.hpp"
+#include "ui/win32/driver/driver_windows.hpp"
 
 namespace tarvex::ui::win32 {
 namespace {

@@ -20,7 +20,7 @@
 #include "host/options.hpp"
 #include "tests/support/host/windowed_host.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
-#include "ui/win32/driver/win32_driver_windows.hpp"
+#include "ui/win32/driver/driver_windows.hpp"
 #include "ui/win32/form_shot.hpp"
 
 #include <commctrl.h>

@@ -22,13 +22,13 @@
 #include "tests/support/ui/window_examples.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
 #include "ui/model/save_memory_form.hpp"
-#include "ui/win32/driver/maintenance_win32.hpp"
-#include "ui/win32/driver/save_memory_win32.hpp"
-#include "ui/win32/driver/symbol_browser_win32.hpp"
+#include "ui/win32/driver/maintenance.hpp"
+#include "ui/win32/driver/save_memory.hpp"
+#include "ui/win32/driver/symbol_browser.hpp"
 #include "ui/win32/form_shot.hpp"
-#include "ui/win32/status_forms_win32.hpp"
-#include "ui/win32/status_line_win32.hpp"
-#include "ui/win32/stop_error_win32.hpp"
+#include "ui/win32/status_forms.hpp"
+#include "ui/win32/status_line.hpp"
+#include "ui/win32/stop_error.hpp"
 
 namespace tarvex::ui::win32 {
 namespace {

@@ -17,9 +17,9 @@
 #include "tests/support/ui/options_targets.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
 #include "ui/win32/driver/dialog_runner.hpp"
-#include "ui/win32/driver/lpc_config_win32.hpp"
-#include "ui/win32/driver/options_win32.hpp"
-#include "ui/win32/driver/win32_driver_windows.hpp"
+#include "ui/win32/driver/lpc_config.hpp"
+#include "ui/win32/driver/options.hpp"
+#include "ui/win32/driver/driver_windows.hpp"
 #include "ui/win32/form_shot.hpp"
 
 namespace tarvex::ui::win32 {
@@ -274,14 +274,14 @@ TEST(LpcConfigWin32, ConfigureOpensTheTwoPagesAndOkTakesTheBytes) {
 TEST(LpcConfigWin32, CancelLeavesTheBytesAndOtherProcessorsOpenNothing) {
     platform::MemorySettingsStore store;
     std::uint8_t ucfg1 = 0x12, part = 0x34;
-    EXPECT_FALSE(openLpcConfigWin32(5, ucfg1, part, nullptr, store));
+    EXPECT_FALSE(openLpcConfig(5, ucfg1, part, nullptr, store));
     test::Later answer([] {
         if (Win32Form* form = Win32Form::of(GetFocus())) {
             test::click(form->page("PageControl", 0)->item("FrequencyGroup", 0));
             test::pressKey(VK_ESCAPE);
         }
     });
-    EXPECT_FALSE(openLpcConfigWin32(kLpcOptionNumber, ucfg1, part, nullptr, store));
+    EXPECT_FALSE(openLpcConfig(kLpcOptionNumber, ucfg1, part, nullptr, store));
     EXPECT_EQ(ucfg1, 0x12);
     EXPECT_EQ(part, 0x34);
 }

@@ -10,7 +10,7 @@
 #include "tests/support/target/fake_performance_trace.hpp"
 #include "tests/support/ui/window_examples.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
-#include "ui/win32/driver/performance_win32.hpp"
+#include "ui/win32/driver/performance.hpp"
 #include "ui/win32/form_shot.hpp"
 
 #include <commctrl.h>

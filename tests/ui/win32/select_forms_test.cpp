@@ -8,7 +8,7 @@
 #include "tests/support/target/offline_select.hpp"
 #include "tests/support/ui/offline_form.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
-#include "ui/win32/driver/select_win32.hpp"
+#include "ui/win32/driver/select.hpp"
 #include "ui/win32/form_shot.hpp"
 
 namespace tarvex::ui::win32 {

@@ -6,7 +6,7 @@
 #include "platform/win32/message_boxes_win32.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
 #include "ui/win32/form_shot.hpp"
-#include "ui/win32/status_forms_win32.hpp"
+#include "ui/win32/status_forms.hpp"
 
 namespace tarvex::ui::win32 {
 namespace {

@@ -15,10 +15,10 @@
 #include "ui/forms/trace_forms.hpp"
 #include "ui/model/scripted_trace_source.hpp"
 #include "ui/model/trace_export.hpp"
-#include "ui/win32/status_forms_win32.hpp"
-#include "ui/win32/driver/trace_dialogs_win32.hpp"
-#include "ui/win32/driver/trace_window_win32.hpp"
-#include "ui/win32/driver/win32_driver_windows.hpp"
+#include "ui/win32/status_forms.hpp"
+#include "ui/win32/driver/trace_dialogs.hpp"
+#include "ui/win32/driver/trace_window.hpp"
+#include "ui/win32/driver/driver_windows.hpp"
 #include "ui/win32/form_shot.hpp"
 
 namespace tarvex::ui::win32 {

@@ -19,8 +19,8 @@
 #include "tests/support/host/windowed_host.hpp"
 #include "tests/ui/win32/win32_test_support.hpp"
 #include "ui/model/scripted_trace_source.hpp"
-#include "ui/win32/driver/trace_window_win32.hpp"
-#include "ui/win32/driver/win32_driver_windows.hpp"
+#include "ui/win32/driver/trace_window.hpp"
+#include "ui/win32/driver/driver_windows.hpp"
 #include "ui/win32/form_shot.hpp"
 
 namespace tarvex::ui::win32 {

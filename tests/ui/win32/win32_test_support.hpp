@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ui/win32/driver/dialog_runner.hpp"
-#include "ui/win32/win32_form.hpp"
+#include "ui/win32/form.hpp"
 
 namespace tarvex::ui::win32::test {
 

@@ -7,10 +7,10 @@
 #include "core/errors.hpp"
 #include "ui/forms/maintenance_forms.hpp"
 #include "ui/qt/driver/iap_form.hpp"
-#include "ui/qt/qt_runtime.hpp"
+#include "ui/qt/runtime.hpp"
 #include "ui/qt/radio_group.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 GenerationChooser::GenerationChooser(QWidget* parent)
     : QDialog(parent),
@@ -61,4 +61,4 @@ std::uint8_t QtMaintenanceForms::ChooseGeneration() {
     return static_cast<std::uint8_t>(chosen >= 0 && chosen <= 2 ? chosen : 1);
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -7,9 +7,9 @@
 #include "emulator/target_parts.hpp"
 #include "platform/settings.hpp"
 #include "ui/model/generation_chooser.hpp"
-#include "ui/qt/qt_form.hpp"
+#include "ui/qt/form.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 // The described form over its model, which routes its events; no way of
 // closing it passes without a choice.
@@ -46,4 +46,4 @@ private:
     platform::SettingsStore& store_;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

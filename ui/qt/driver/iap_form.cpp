@@ -2,7 +2,7 @@
 
 #include "ui/forms/maintenance_forms.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 IapForm::IapForm(int form, TBasisEmulator& link, platform::SettingsStore& store, QWidget* parent)
     : DialogBase(model_, parent), model_(form, link, store),
@@ -18,4 +18,4 @@ void IapForm::done(int result) {
     DialogBase::done(result);
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -3,10 +3,10 @@
 #include <exception>
 
 #include "ui/qt/dialog_base.hpp"
-#include "ui/qt/qt_form.hpp"
+#include "ui/qt/form.hpp"
 #include "ui/model/iap_form.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class IapForm final : public DialogBase {
     Q_OBJECT
@@ -25,4 +25,4 @@ private:
     QtForm form_;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

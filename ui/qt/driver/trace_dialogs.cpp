@@ -5,7 +5,7 @@
 #include "ui/forms/status_forms.hpp"
 #include "ui/forms/trace_forms.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 // ---- Save trace
 
@@ -79,4 +79,4 @@ bool ReadingTraceDialog::cancelRequested() {
 
 void ReadingTraceDialog::close() { hide(); }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -2,14 +2,14 @@
 // The trace window's dialogs (save trace, columns, goto, frame search, the
 // reading of the trace): their described forms bound to their models.
 #include "ui/qt/dialog_base.hpp"
-#include "ui/qt/qt_form.hpp"
+#include "ui/qt/form.hpp"
 #include "ui/model/frame_pattern.hpp"
 #include "ui/model/status_forms.hpp"
 #include "ui/model/trace_source.hpp"
 #include "ui/model/save_trace_model.hpp"
 #include "ui/model/trace_dialogs.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class SaveTraceDialog final : public DialogBase {
 public:
@@ -72,4 +72,4 @@ private:
     QtForm form_;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

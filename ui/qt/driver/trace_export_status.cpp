@@ -2,7 +2,7 @@
 
 #include "ui/qt/dialog_base.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 void SaveStatusExportStatus::show(const std::string& caption, const std::string& file, const std::string& memory,
                                   const std::string& range) {
@@ -35,4 +35,4 @@ void SaveStatusExportStatus::close() {
     form_.hide();
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

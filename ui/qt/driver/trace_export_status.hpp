@@ -5,7 +5,7 @@
 #include "ui/model/trace_export.hpp"
 #include "ui/qt/status_forms.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 class SaveStatusExportStatus final : public TraceExportStatus {
 public:
@@ -21,4 +21,4 @@ private:
     int polls_ = 0;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

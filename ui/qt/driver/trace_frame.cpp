@@ -17,7 +17,7 @@
 // menu built from the model's rows, the header's sections, the context
 // list's place beside the splitter and the status panels in the model's
 // styles.
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 void TraceWindow::buildFrame() {
     auto* outer = new QVBoxLayout(this);
@@ -162,4 +162,4 @@ void TraceWindow::refreshFrame() {
     }
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

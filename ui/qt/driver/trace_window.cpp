@@ -14,7 +14,7 @@
 
 #include "ui/model/guarded.hpp"
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 TraceWindow::TraceWindow(std::unique_ptr<TraceWindowModel> model, platform::SettingsStore& store, QWidget* parent,
                          std::unique_ptr<ReadingTraceDialog> reading)
@@ -164,4 +164,4 @@ void TraceWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -7,7 +7,7 @@
 
 #include "ui/model/trace_window.hpp"
 #include "ui/qt/driver/trace_dialogs.hpp"
-#include "ui/qt/driver/trace_list_view.hpp"
+#include "ui/qt/driver/trace_list.hpp"
 
 class QHeaderView;
 class QLabel;
@@ -17,7 +17,7 @@ class QSplitter;
 class QStandardItemModel;
 class QStatusBar;
 
-namespace tarvex::ui {
+namespace tarvex::ui::qt {
 
 
 class TraceWindow final : public QWidget, public TraceWindowForms {
@@ -83,4 +83,4 @@ private:
     bool applyingHeader_ = false;
 };
 
-}  // namespace tarvex::ui
+}  // namespace tarvex::ui::qt

@@ -8,7 +8,7 @@
 
 #include "core/history_list.hpp"
 #include "ui/model/dialog_model.hpp"
-#include "ui/win32/win32_form.hpp"
+#include "ui/win32/form.hpp"
 
 namespace tarvex::ui::win32 {
 
