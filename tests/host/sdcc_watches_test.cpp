@@ -27,6 +27,10 @@
 namespace tarvex {
 namespace {
 
+// The programs are compiled by sdcc at test time; a build without it (the
+// cross builds) has nothing to run them on.
+#ifdef TARVEX_SDCC
+
 constexpr const char* NoAddress = "No address in the program file";
 
 struct SdccHost : test::SimHost {
@@ -47,7 +51,6 @@ void writeLines(const std::string& path, const std::vector<std::string>& lines) 
     for (const auto& l : lines) out << l << '\n';
 }
 
-#ifdef TARVEX_SDCC
 // Compiles tests/host/data/<name>.c with the flags into its own folder of
 // the work folder; answers the folder.
 std::filesystem::path compile(SdccHost& h, const std::string& name, const std::string& folder,
@@ -60,7 +63,6 @@ std::filesystem::path compile(SdccHost& h, const std::string& name, const std::s
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return dir;
 }
-#endif
 
 void load(SdccHost& h, const std::string& cdb) {
     h.object->Options().SetHochsprachenTyp(TCompiler::C51_SDCC);
@@ -246,9 +248,6 @@ bool notEntered(const CdbLocal& l) {
 // no value refuses a Modify, and the refusal leaves every byte of the
 // target (internal data, SFRs, external data, program counter) as it was.
 TEST(SdccWatches, EveryLocalShowsItsValueInItsFunctionAndNoneOutside) {
-#ifndef TARVEX_SDCC
-    GTEST_SKIP() << "sdcc is not installed";
-#else
     // What the program computes: one(5), several(9), mem(3), params(1, 2, 3).
     const std::map<std::string, std::string> computed = {
         {"one_p", "05"},  {"one_c", "10"}, {"sev_q", "9"},   {"sev_l", "52"},  {"mem_m", "03"},
@@ -316,7 +315,6 @@ TEST(SdccWatches, EveryLocalShowsItsValueInItsFunctionAndNoneOutside) {
     EXPECT_GT(inScope, 0u);
     EXPECT_GT(outOfScope, 0u);
     EXPECT_GT(refused, 0u);
-#endif
 }
 
 // sdccbits.c's three bit globals, set by the program to gb = 1, gb2 = 0,
@@ -327,9 +325,6 @@ TEST(SdccWatches, EveryLocalShowsItsValueInItsFunctionAndNoneOutside) {
 // added (the bit addresses from SDCC's own listing): each watch shows its
 // own bit, the one the program set and the simulator's internal data holds.
 TEST(SdccWatches, BitGlobalsShowTheirOwnBitOrNoValue) {
-#ifndef TARVEX_SDCC
-    GTEST_SKIP() << "sdcc is not installed";
-#else
     const std::map<std::string, int> set = {{"gb", 1}, {"gb2", 0}, {"gb3", 1}};
     SdccHost h;
     ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
@@ -391,8 +386,14 @@ TEST(SdccWatches, BitGlobalsShowTheirOwnBitOrNoValue) {
         EXPECT_EQ(held, value);
         EXPECT_EQ(watchText(h, name), std::to_string(value));
     }
-#endif
 }
+
+#else
+
+TEST(SdccWatches, EveryLocalShowsItsValueInItsFunctionAndNoneOutside) { GTEST_SKIP() << "sdcc is not installed"; }
+TEST(SdccWatches, BitGlobalsShowTheirOwnBitOrNoValue) { GTEST_SKIP() << "sdcc is not installed"; }
+
+#endif
 
 }  // namespace
 }  // namespace tarvex
