@@ -410,7 +410,9 @@ private:
     // The start handshake's polls are answered while the next ones go out.
     bool handshaking_ = false;
     std::uint64_t discards_ = 0;
-    std::uint64_t boardEpoch_ = 0;
+    // Read by the spaces without the link's lock, while a run's thread may
+    // break the link.
+    std::atomic<std::uint64_t> boardEpoch_{0};
     // When the last byte came in (monotonic ms of the link's clock).
     std::uint64_t lastReceivedMs_ = 0;
     // Counts the USB recoveries: one during the handshake gives the board
