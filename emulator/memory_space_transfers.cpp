@@ -23,12 +23,8 @@ std::string TEmulSpeicher::ReadBlock(const TBankAdresse& address, std::int32_t c
     CheckRange(address, count);
     // The rest of an answer that was too long shows as input nobody asked
     // for; what the cache took from that answer is not to be trusted.
-    TEmulator& emulator = owner_.Emulator();
-    emulator.CheckUnrequested();
-    if (emulator.Discards() != discardsSeen_) {
-        discardsSeen_ = emulator.Discards();
-        cache_.Clear();
-    }
+    owner_.Emulator().CheckUnrequested();
+    dropUntrusted();
     const int es = ElementSize();
     std::string result;
     result.reserve(static_cast<std::size_t>(std::max(count, 0)) * static_cast<std::size_t>(es));
@@ -84,6 +80,20 @@ std::string TEmulSpeicher::ReadBlock(const TBankAdresse& address, std::int32_t c
         at = advanced(at, n);
     }
     return result;
+}
+
+void TEmulSpeicher::clearCache() {
+    cache_.Clear();
+    const TEmulator& emulator = owner_.Emulator();
+    discardsSeen_ = emulator.Discards();
+    epochSeen_ = emulator.BoardEpoch();
+}
+
+void TEmulSpeicher::dropUntrusted() {
+    // In one place for every space and every way the board can start
+    // again, whether or not a notification of the start reaches the space.
+    const TEmulator& emulator = owner_.Emulator();
+    if (emulator.Discards() != discardsSeen_ || emulator.BoardEpoch() != epochSeen_) clearCache();
 }
 
 void TEmulSpeicher::fetchBlock(std::uint64_t serial, std::int32_t target) {
@@ -374,7 +384,7 @@ void TEmulSpeicher::SetSfrImage(std::string_view values) {
     const TRegisterTabelle& registers = owner_.Registers();
     const int count = registers.SfrCount();
     if (values.size() < static_cast<std::size_t>(count)) return;
-    cache_.Clear();
+    clearCache();
     for (int i = 0; i < count; ++i) {
         const TBankAdresse at = UnbankedAdresse(registers.SfrAddress(i));
         const char value = values[static_cast<std::size_t>(i)];
@@ -408,7 +418,7 @@ void TEmulSpeicher::SetSfrImage(std::string_view values) {
 }
 
 void TEmulSpeicher::ClearProgramCache() {
-    if (kind_ == KindProgram) cache_.Clear();
+    if (kind_ == KindProgram) clearCache();
 }
 
 void TEmulSpeicher::SetProgramMaxAdresse(std::uint16_t offset) {

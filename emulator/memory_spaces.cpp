@@ -339,17 +339,17 @@ void TEmulSpeicher::Notify(std::uint8_t code, const void* data) {
     case notify::TraceTablesChanged: clear = kind_ == KindSelect; break;
     case notify::EmulatorState:
         if (kind_ == KindProgram) {
-            cache_.Clear();
+            clearCache();
             if (owner_.Emulator().ProzessorTyp() == 9) SetProgramMaxAdresse(0x0FFF);
         }
         break;
     case notify::ProcessorChanged:
-        if (is({KindProgram, KindExtData})) cache_.Clear();
+        if (is({KindProgram, KindExtData})) clearCache();
         if (kind_ == KindProgram) SetProgramMaxAdresse(owner_.Emulator().ProzessorTyp() == 9 ? 0x0FFF : 0xFFFF);
         break;
     default: break;
     }
-    if (clear) cache_.Clear();
+    if (clear) clearCache();
 }
 
 // ---------------------------------------------------------------- TEmulSpaces

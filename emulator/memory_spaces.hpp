@@ -109,8 +109,10 @@ protected:
     std::uint16_t xdataMax_ = 0xFFFF;
     std::uint16_t programMax_ = 0xFFFF;
     TBlockList cache_;
-    // The link's count of dropped input when the cache was last trusted.
+    // The link's count of dropped input and the board's epoch when the cache
+    // was last trusted.
     std::uint64_t discardsSeen_ = 0;
+    std::uint64_t epochSeen_ = 0;
     std::uint16_t maxTransfer_;
     std::uint8_t blockSize_;
     std::uint8_t kind_;
@@ -162,6 +164,12 @@ private:
     void requireKind(bool ok) const;
     void checkMapped(const TBankAdresse& address, std::int32_t count) const;
     void removeOverlapping(const TBankAdresse& address, std::int32_t count);
+    // Empties the cache: what it gains from now on is as new as the link's
+    // counters are now.
+    void clearCache();
+    // Empties the cache when the board may have changed behind it since (a
+    // (re)start, a broken link) or input was dropped.
+    void dropUntrusted();
     // Program writes: drops what other banks cached of the same bytes.
     void dropCodeAliases(TBankAdresse address, std::int32_t count);
     void rereadCanDat(std::uint8_t written);

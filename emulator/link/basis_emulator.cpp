@@ -586,6 +586,7 @@ void TBasisEmulator::InitStringEinlesen(std::string_view knownVersion) {
     }
     epromVersion_ = versionOf(collected);
     identifiedVersion_ = epromVersion_;
+    ++boardEpoch_;
     connectionState_ = StateIdentified;
     SetTimeoutError(false);
     Protokoll("InitString eingelesen Version: " + epromVersion_);
@@ -644,6 +645,7 @@ void TBasisEmulator::ResetMaster() {
     auto lock = LockLink();
     if (connectionState_ < StateIdentified) return;
     Protokoll("ResetMaster");
+    ++boardEpoch_;
     FlashBlockSwitch(0);
     Schreiben(byteString({'y', 0x04}));
     Wait(50);
@@ -665,6 +667,7 @@ void TBasisEmulator::SetTimeoutError(bool on) {
     auto lock = LockLink();
     timeoutFlag_ = on;
     if (!on) return;
+    ++boardEpoch_;
     Protokoll("Timeout ERROR");
     // Nothing is known of the board's flash block until it is reset.
     forgetFlashBlock();

@@ -156,6 +156,12 @@ public:
     // How often unrequested input was dropped: a change across a read means
     // its answer may not be what the board meant.
     std::uint64_t Discards() const { return discards_; }
+    // Changes whenever the board may hold other memory than was read from it
+    // before: the link opened or closed (a recovery too), broken, the board
+    // reset (by its lines or by "y 04") or identified by a handshake. What a
+    // cache holds from before such a change may come from a board that was
+    // switched off and on since.
+    std::uint64_t BoardEpoch() const { return boardEpoch_; }
     void Restart();
     std::size_t Schreiben(std::string_view command);
 
@@ -404,6 +410,9 @@ private:
     // The start handshake's polls are answered while the next ones go out.
     bool handshaking_ = false;
     std::uint64_t discards_ = 0;
+    // Read by the spaces without the link's lock, while a run's thread may
+    // break the link.
+    std::atomic<std::uint64_t> boardEpoch_{0};
     // When the last byte came in (monotonic ms of the link's clock).
     std::uint64_t lastReceivedMs_ = 0;
     // Counts the USB recoveries: one during the handshake gives the board

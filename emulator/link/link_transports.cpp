@@ -36,6 +36,7 @@ public:
     bool linkBytesAvailable() override { return link_.BytesAvailable(); }
     void busy(int delta) override { link_.busyCount_ += delta; }
     void boardReset() override {
+        ++link_.boardEpoch_;
         link_.flashBlock_ = 0;
         link_.flashBlockKnown_ = true;
     }
@@ -209,6 +210,7 @@ void TBasisEmulator::CreateEmulHandle() {
     }
     transport_->open();
     handleOpen_ = true;
+    ++boardEpoch_;
     if (transport_->numbersHandles()) {
         ++handleNumber_;
         Protokoll("CreateEmulHandle=" + Format("%.4x", handleNumber_));
@@ -231,6 +233,7 @@ void TBasisEmulator::DestroyEmulHandle() {
     usbTransport_.close();
     if (plugged_) plugged_->close();
     handleOpen_ = false;
+    ++boardEpoch_;
     connectionState_ = StateClosed;
 }
 

@@ -534,6 +534,46 @@ TEST(DeadLink, ABoardSwitchedOffAndOnIsReadAfreshOnceStartedAgain) {
     EXPECT_EQ(got, Idata);
 }
 
+// A USB recovery cycles the port: a board that changed meanwhile (switched
+// off and on, or another one plugged in) is read afresh after it, in every
+// memory the session read before, not answered from what was kept.
+TEST(DeadLink, WhatWasReadBeforeAUsbRecoveryIsReadAgainAfterIt) {
+    struct Cell {
+        const char* name;
+        std::uint32_t at;
+        std::function<void(sim::Board&)> change;
+        Bytes now;
+    };
+    const Bytes other = {0x5A, 0x5B, 0x5C, 0x5D};
+    const Cell cells[] = {
+        {"internal data", IdataAt,
+         [&](sim::Board& b) {
+             for (std::size_t i = 0; i < other.size(); ++i)
+                 b.setMaster(static_cast<std::uint16_t>(0x7A30 + i), other[i]);
+         },
+         other},
+        {"external data", XdataAt, [&](sim::Board& b) { b.setXdata(0x0100, other); }, other},
+        {"program", CodeAt + 0x10, [&](sim::Board& b) { b.setCode(b.hardwareBank(), 0x0010, other); }, other},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.name);
+        UsbHost h;
+        ASSERT_TRUE(h.library.loaded()) << h.library.errorText();
+        ASSERT_TRUE(h.start() == 0 && h.prepare());
+        Bytes got;
+        ASSERT_EQ(h.read(c.at, 4, got), 0u);
+        c.change(*h.usbBoard);
+        // A read of memory not read before meets the failure and recovers.
+        h.bus->failNextRead(sim::UsbBus::IoError, 0);
+        ASSERT_EQ(h.read(WrittenAt, 4, got), 0u);
+        ASSERT_FALSE(h.object->SessionEnded());
+        h.usbBoard->clearLog();
+        EXPECT_EQ(h.read(c.at, 4, got), 0u);
+        EXPECT_EQ(got, c.now);
+        EXPECT_FALSE(h.usbBoard->log().empty()) << "answered without the board";
+    }
+}
+
 }  // namespace
 }  // namespace tarvex
 #endif
