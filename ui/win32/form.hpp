@@ -28,6 +28,9 @@ enum class WindowClassLook { Face, SelfPaintedText };
 // messages through a subclass, and the common controls the forms use;
 // false where the system refuses it.
 bool registerWindowClass(const char* name, WindowClassLook look = WindowClassLook::Face);
+// The system's message font, which our windows' texts use (the caller
+// owns it); the GUI font where the system gives none.
+HFONT messageFont();
 std::string fromAnsi(const std::string& ansi);
 
 // What the user does on a form: the events both renderers share

@@ -247,4 +247,12 @@ bool registerWindowClass(const char* name, WindowClassLook look) {
     return RegisterClassExA(&wc) != 0;
 }
 
+HFONT messageFont() {
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
+        return CreateFontIndirectA(&metrics.lfMessageFont);
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
 }  // namespace tarvex::ui::win32
