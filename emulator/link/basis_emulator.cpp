@@ -611,14 +611,17 @@ void TBasisEmulator::drainPollAnswers(std::uint64_t latency) {
     std::uint64_t lastByteAt = clock_.monotonicMs();
     bool drained = false;
     while (!limit.expired() && !timeoutFlag_ && !fatalUsbError_) {
+        const std::uint64_t now = clock_.monotonicMs();
         if (BytesAvailable()) {
             flushInput();
             drained = true;
-            lastByteAt = clock_.monotonicMs();
-            continue;
+            lastByteAt = now;
+        } else if (now >= lastByteAt + quietFor) {
+            break;
         }
-        const std::uint64_t now = clock_.monotonicMs();
-        if (now >= lastByteAt + quietFor) break;
+        // Every look waits a step, also one that found bytes: a purge takes
+        // no time of its own, so a line whose bytes never stop (or a port
+        // whose purge leaves them) would otherwise never reach the limit.
         clock_.sleepMs(static_cast<std::uint32_t>(std::min<std::uint64_t>(DrainStepMs, lastByteAt + quietFor - now)));
     }
     if (drained) Protokoll("InitString: spaete Antworten verworfen");

@@ -4,14 +4,20 @@
 // with bytes that are no answers to its polls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/conversions.hpp"
 #include "core/errors.hpp"
 #include "emulator/link/basis_emulator.hpp"
+#include "platform/clock.hpp"
+#include "platform/settings.hpp"
+#include "platform/ui.hpp"
 #include "tests/support/target/relay_line.hpp"
 #include "tests/support/target/sim_bench.hpp"
 
@@ -284,6 +290,71 @@ TEST(HandshakeDrain, TheTailOfAnAnswerCutBeforeARestartIsNoAnswerOfTheStart) {
         }
     }
     EXPECT_EQ(cells, 4 * 7);
+}
+
+// A line that does not fall quiet behind the identification: a byte every
+// millisecond without end (the board's own bytes, or noise). The port's
+// purge empties what has come so far, or, as some drivers' do, leaves it.
+class EndlessLine final : public platform::SerialPort {
+public:
+    EndlessLine(platform::Clock& clock, bool purgeEmpties)
+        : clock_(clock), purgeEmpties_(purgeEmpties), since_(clock.monotonicMs()) {}
+    void configure(std::uint32_t) override {}
+    void setTimeouts(const platform::SerialTimeouts&) override {}
+    void setRts(bool) override {}
+    void setDtr(bool) override {}
+    std::size_t read(std::uint8_t* buffer, std::size_t count) override {
+        // The identification of supported firmware first, then noise.
+        static constexpr std::string_view ident = "5.1 TARVEX51";
+        const std::size_t n = std::min<std::size_t>(count, inputQueued());
+        for (std::size_t i = 0; i < n; ++i, ++taken_)
+            buffer[i] = taken_ < ident.size() ? static_cast<std::uint8_t>(ident[taken_]) : 0xEE;
+        return n;
+    }
+    std::size_t write(const std::uint8_t*, std::size_t count) override { return count; }
+    std::size_t inputQueued() override {
+        // A link that looks without end is a hang, not a slow start.
+        if (++looks_ > 1'000'000) throw std::runtime_error("the link looks at the line without end");
+        return static_cast<std::size_t>(arrived() - taken_);
+    }
+    void purgeInput() override {
+        if (purgeEmpties_) taken_ = arrived();
+    }
+
+private:
+    std::uint64_t arrived() const { return clock_.monotonicMs() - since_ + 1; }
+
+    platform::Clock& clock_;
+    const bool purgeEmpties_;
+    const std::uint64_t since_;
+    std::uint64_t taken_ = 0;
+    std::uint64_t looks_ = 0;
+};
+
+TEST(HandshakeDrain, ALineThatNeverFallsQuietEndsTheStartWithinItsTime) {
+    for (const bool purgeEmpties : {false, true}) {
+        SCOPED_TRACE(purgeEmpties ? "purge empties the queue" : "purge leaves the queue");
+        platform::FakeClock clock;
+        platform::MemorySettingsStore settings;
+        platform::ScriptedMessageBoxes boxes;
+        platform::NullNoticeWindow notice;
+        platform::ScopedUi ui(&boxes, nullptr, &notice);
+        TBasisEmulator link(clock, settings);
+        link.setSerialPortOpener([&clock, purgeEmpties](const std::string&) -> std::unique_ptr<platform::SerialPort> {
+            return std::make_unique<EndlessLine>(clock, purgeEmpties);
+        });
+        const std::uint64_t started = clock.monotonicMs();
+        bool ended = false;
+        try {
+            link.Startup();
+            ended = true;
+        } catch (const Exception&) {
+            ended = true;
+        }
+        EXPECT_TRUE(ended);
+        // The handshake, the drain and the first commands' time-outs.
+        EXPECT_LE(clock.monotonicMs() - started, 3u * link.TimeoutInitString() + 4u * link.TimeoutReadWrite());
+    }
 }
 
 }  // namespace
