@@ -45,11 +45,13 @@ for fuzzer in build/fuzz/fuzz/fuzz_*; do
   corpus=build/fuzz/corpus/$name
   # Whatever a fuzzer leaves (crash-, slow-unit-, timeout- files) lands here,
   # never in the work tree; inputs up to 64 KiB reach size and depth faults.
+  # An input that runs for a minute is a hang: it fails the step at once
+  # instead of after libFuzzer's default twenty minutes.
   artifacts=build/fuzz/artifacts/$name
   mkdir -p "$corpus" "$artifacts"
   seeds=()
   [[ -d fuzz/seeds/$name ]] && seeds+=("fuzz/seeds/$name")
-  if "$fuzzer" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -artifact_prefix="$artifacts/" -print_final_stats=0 \
+  if "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=60 -max_len=65536 -artifact_prefix="$artifacts/" -print_final_stats=0 \
       "$corpus" "${seeds[@]}" >"build/fuzz/$name.log" 2>&1; then
     echo "$name: clean"
     passed=$((passed + 1))
