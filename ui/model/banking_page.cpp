@@ -156,7 +156,7 @@ void BankingPage::resetBankList() {
         c.items = {"0"};
         c.itemIndex = 0;
     } else {
-        const int banks = BankCount(memory_, size_);
+        const int banks = bankCount(memory_, size_);
         for (int i = 0; i < banks; ++i) c.items.push_back(std::to_string(i));
         c.itemIndex = banks - 1;
     }
@@ -165,7 +165,7 @@ void BankingPage::resetBankList() {
 }
 
 void BankingPage::bitPositions() {
-    const auto enabled = BitPositionsEnabled(memory_, size_);
+    const auto enabled = bitPositionsEnabled(memory_, size_);
     edit("BitPositionGroup").enabled = enabled[2];
     for (std::size_t i = 0; i < kBitEdits.size(); ++i) edit(kBitEdits[i]).enabled = enabled[i];
 }

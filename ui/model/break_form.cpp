@@ -19,7 +19,7 @@ constexpr const char* kInitialProbes = "XXXXXXXXXXXXXXXX";
 constexpr std::int32_t kTriggerCounterMax = 0xFFFFFF;
 
 // A decimal number, blanks around it allowed; nothing else.
-std::optional<std::int64_t> Decimal(const std::string& text) {
+std::optional<std::int64_t> decimalNumber(const std::string& text) {
     const std::string_view t = TrimBlanks(text);
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
@@ -85,7 +85,7 @@ BreakFormModel::BreakFormModel(platform::SettingsStore& store, const ITraceContr
 
 void BreakFormModel::Refresh() {
     std::vector<std::string> lines;
-    for (int kind : SelectKindsOf(SelectRole::Break)) lines.push_back(table_ ? ChannelLineText(*table_, kind) : " ");
+    for (int kind : SelectKindsOf(SelectRole::Break)) lines.push_back(table_ ? channelLineText(*table_, kind) : " ");
     edit("EventListBox").items = lines;
     edit("EventListBox").itemIndex = channel_;
     const int mode = table_ ? table_->BreakMode() : bmBreak1;
@@ -196,7 +196,7 @@ bool BreakFormModel::LeaveCombo(const std::string& combo) {
         Refresh();
         return true;
     }
-    const auto number = Decimal(text);
+    const auto number = decimalNumber(text);
     bool ok = true;
     if (combo == "Zaehler") {
         if (!number || *number < 1 || *number > 0x7FFFFFFF) return Refuse("Break counter");

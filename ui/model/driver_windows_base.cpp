@@ -18,7 +18,7 @@ void DriverWindowsBase::attach(TAgdiObject* object) {
 
 bool DriverWindowsBase::OptionsDialog() {
     if (!object_) return fallback_.OptionsDialog();
-    LiveOptionsTarget target(LiveComponentsOf(*object_, store_));
+    LiveOptionsTarget target(liveComponentsOf(*object_, store_));
     return runOptionsDialog(target);
 }
 

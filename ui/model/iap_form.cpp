@@ -41,11 +41,11 @@ std::string readFile(const std::string& name, bool binary) {
 
 }  // namespace
 
-int IapFormOf(std::uint8_t firmwareCode) {
+int iapFormOf(std::uint8_t firmwareCode) {
     return LinkProfile::Of(firmwareCode, LinkProfile::GenerationOf(firmwareCode)).iapForm;
 }
 
-const char* IapFormClass(int form) {
+const char* iapFormClass(int form) {
     static constexpr const char* kNames[] = {"TIAPForm", "TIAP50Form", "TIAP60Form"};
     return kNames[clampForm(form)];
 }

@@ -16,9 +16,9 @@
 namespace tarvex::ui {
 
 // 0 below firmware code 18, 1 from 18 to 20, 2 from 21.
-int IapFormOf(std::uint8_t firmwareCode);
+int iapFormOf(std::uint8_t firmwareCode);
 // "TIAPForm", "TIAP50Form", "TIAP60Form".
-const char* IapFormClass(int form);
+const char* iapFormClass(int form);
 
 inline constexpr const char* kFlashErasedText = "Flash chip erased: switch the emulator off and on, then start again.";
 

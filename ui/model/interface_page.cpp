@@ -4,7 +4,7 @@
 
 namespace tarvex::ui {
 
-std::vector<std::string> PortsOfKind(const std::vector<std::string>& ports, const std::string& kindText) {
+std::vector<std::string> portsOfKind(const std::vector<std::string>& ports, const std::string& kindText) {
     std::vector<std::string> out;
     for (std::string name : ports) {
         for (char& c : name)
@@ -58,7 +58,7 @@ void InterfacePage::chooseLinkKind(int kind, const std::vector<std::string>& por
         edit("RefreshUsbButton").visible = !boardsFound_;
     }
     auto& names = edit("PortName");
-    names.items = usb ? std::vector<std::string>{"USB"} : PortsOfKind(ports, kindText_);
+    names.items = usb ? std::vector<std::string>{"USB"} : portsOfKind(ports, kindText_);
     names.itemIndex = names.items.empty() ? -1 : 0;
     changed();
 }

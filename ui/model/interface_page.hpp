@@ -12,7 +12,7 @@ namespace tarvex::ui {
 
 // The system's port names whose first three upper-cased characters are the
 // link kind text ("COM", "LPT"), upper-cased, without ":", sorted.
-std::vector<std::string> PortsOfKind(const std::vector<std::string>& ports, const std::string& kindText);
+std::vector<std::string> portsOfKind(const std::vector<std::string>& ports, const std::string& kindText);
 
 class InterfacePage final : public FormModel {
 public:

@@ -45,7 +45,7 @@ void bootLoader(const ApplyContext& c) {
     const auto& pref = c.m.preferences;
     c.t.setFlag(OptionFlag::BootLoaderLoad, pref.control("BootLoaderCheck").checked);
     const std::string& file = pref.control("BootFileName").text;
-    const auto address = LoadAddress(pref.control("BootAddress").text, c.s.bootLoaderAddress);
+    const auto address = loadAddress(pref.control("BootAddress").text, c.s.bootLoaderAddress);
     const std::uint16_t value = address.value_or(c.s.bootLoaderAddress);
     if (file != c.s.bootLoaderFile || value != c.s.bootLoaderAddress) c.t.setBootLoader(file, value);
 }
@@ -60,7 +60,7 @@ const ApplyRow kPreferenceAndHardwareRows[] = {
          const auto& hw = c.m.hardware;
          if (hw.control("EmulatorTypeGroup").enabled && hw.generation() >= 0) c.t.setGeneration(hw.generation());
      }},
-    {"PodKennung", [](const ApplyContext& c) { c.t.setPodKennung(PodKennungFrom(c.m.hardware.choices())); }},
+    {"PodKennung", [](const ApplyContext& c) { c.t.setPodKennung(podKennungFrom(c.m.hardware.choices())); }},
     {"PellunarOption",
      [](const ApplyContext& c) {
          const auto& group = c.m.hardware.control("RegBankGroup");
@@ -112,7 +112,7 @@ void bitPositions(const ApplyContext& c) {
     for (std::size_t i = 0; i < kBitEdits.size(); ++i)
         c.step("BitNummer", [&] {
             const std::string& text = c.m.banking.control(kBitEdits[i]).text;
-            if (BitPositionValid(text)) c.t.setBitNummer(static_cast<int>(i), text[0] - '0');
+            if (bitPositionValid(text)) c.t.setBitNummer(static_cast<int>(i), text[0] - '0');
         });
 }
 
@@ -121,11 +121,11 @@ void bitPositions(const ApplyContext& c) {
 const ApplyRow kBankingRows[] = {
     {"BankingVersion",
      [](const ApplyContext& c) {
-         c.t.setBankingVersion(BankingVersionFrom(c.m.banking.sizeIndex(), c.m.banking.memory512()));
+         c.t.setBankingVersion(bankingVersionFrom(c.m.banking.sizeIndex(), c.m.banking.memory512()));
      }},
     {"BankingMode",
      [](const ApplyContext& c) {
-         if (auto mode = BankingModeFrom(c.m.banking.memory(), c.m.banking.sizeIndex())) c.t.setBankingMode(*mode);
+         if (auto mode = bankingModeFrom(c.m.banking.memory(), c.m.banking.sizeIndex())) c.t.setBankingMode(*mode);
      }},
     {"ResetBank",
      [](const ApplyContext& c) {
@@ -151,13 +151,13 @@ const ApplyRow kBankingRows[] = {
      }},
     {"ExternBank",
      [](const ApplyContext& c) {
-         if (auto v = Hex16(c.m.banking.control("ExternBankNumber").text)) c.t.setExternBank(*v);
+         if (auto v = hex16(c.m.banking.control("ExternBankNumber").text)) c.t.setExternBank(*v);
      }},
     {"BankedArea",
      [](const ApplyContext& c) {
          const auto& bank = c.m.banking;
-         const auto start = Hex16(bank.control("BankStart").text), end = Hex16(bank.control("BankEnd").text);
-         if (start && end && BankedAreaValid(*start, *end)) c.t.setBankedArea(*start, *end);
+         const auto start = hex16(bank.control("BankStart").text), end = hex16(bank.control("BankEnd").text);
+         if (start && end && bankedAreaValid(*start, *end)) c.t.setBankedArea(*start, *end);
      }},
 };
 

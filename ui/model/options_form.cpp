@@ -99,14 +99,14 @@ void OptionsFormModel::fill() {
     hardware.setEnabled("EmulatorTypeGroup", s.connectionState < 2);
     hardware.setText("FirmwareLabel", "Firmware version: " + s.firmwareText);
     hardware.setText("DeviceLabel", "Device number " + s.deviceNumber);
-    hardware.showChoices(ChoicesFrom(s.podKennung));
+    hardware.showChoices(choicesFrom(s.podKennung));
     hardware.setItems("ClockGroup", hardware.control("ClockGroup").items, s.externalClock ? 1 : 0);
     hardware.setItems("ProgramMemoryGroup", hardware.control("ProgramMemoryGroup").items, std::clamp(s.u32Size, 0, 2));
     hardware.setItems("RegBankGroup", hardware.control("RegBankGroup").items, std::clamp(s.pellunarOption, 0, 3));
     hardware.setEnabled("RegBankGroup", s.generation != 0);
 
     // Processor
-    processor.setText("ResetTimeout", ResetTimeoutText(s.waitTimeReset));
+    processor.setText("ResetTimeout", resetTimeoutText(s.waitTimeReset));
     processor.setItems("PolarityGroup", processor.control("PolarityGroup").items, s.extResetPolarity ? 1 : 0);
     processor.setItems("ClockCombo", s.clockNames, s.internalClock);
     {
@@ -192,7 +192,7 @@ ProcessorEntry OptionsFormModel::chosenEntry() const {
 void OptionsFormModel::processorRules(bool fromUser) {
     const ProcessorEntry entry = chosenEntry();
     const ProcessorRules rules =
-        ProcessorRulesFor(entry.optionNumber, snapshot_.firmwareCode, entry.watchdogNumber, hardware.choices());
+        processorRulesFor(entry.optionNumber, snapshot_.firmwareCode, entry.watchdogNumber, hardware.choices());
     processor.showRules(rules, entry.optionNumber);
     if (hardware.portRules(rules.hooksAvailable, rules.a2Available) && fromUser)
         WarningBox(std::string(LoadResStr(rs::AdapterConfigurationChanged)), kExclamation);
@@ -336,8 +336,8 @@ std::optional<std::string> OptionsFormModel::checkControl(const std::string& nam
     // A processor without the reset time-out has no such input.
     if (name == "ResetTimeout" && !processor.control("ResetTimeoutGroup").visible) return std::nullopt;
     if (row->check)
-        if (auto e = EditError(*row->check, text)) return e;
-    if (name == "BankEnd") return BankedAreaError(banking.control("BankStart").text, text);
+        if (auto e = editError(*row->check, text)) return e;
+    if (name == "BankEnd") return bankedAreaError(banking.control("BankStart").text, text);
     if (name == "SfrPort") {
         const std::string cpu = chosenProcessor();
         const bool valid = cpu != snapshot_.targetName ? target_.groupContains(cpu, text) : target_.sfrPortValid(text);
@@ -369,7 +369,7 @@ std::optional<OptionsInputError> OptionsFormModel::validateAll() const {
         if (!enabled(name)) continue;
         if (auto e = checkControl(name)) {
             // A start after its end is refused on the start.
-            const std::string focus = name == "BankEnd" && !EditError(OptionsEdit::Hex16, banking.control(name).text)
+            const std::string focus = name == "BankEnd" && !editError(OptionsEdit::Hex16, banking.control(name).text)
                                           ? "BankStart"
                                           : name;
             return OptionsInputError{*e, OptionsPage::Banking, focus};
@@ -382,7 +382,7 @@ std::optional<OptionsInputError> OptionsFormModel::validateAll() const {
             texts[i] = banking.control(kBitEdits[i]).text;
             on[i] = banking.control(kBitEdits[i]).enabled;
         }
-        if (auto first = FirstEqualBitPosition(texts, on))
+        if (auto first = firstEqualBitPosition(texts, on))
             return OptionsInputError{"Bit positions must be different", OptionsPage::Banking,
                                      kBitEdits[static_cast<std::size_t>(*first)]};
     }
@@ -391,7 +391,7 @@ std::optional<OptionsInputError> OptionsFormModel::validateAll() const {
 
 int OptionsFormModel::resetTimeoutTenths() const {
     if (!processor.control("ResetTimeoutGroup").visible) return 0;
-    return ResetTimeoutTenths(processor.control("ResetTimeout").text).value_or(0);
+    return resetTimeoutTenthsOf(processor.control("ResetTimeout").text).value_or(0);
 }
 
 }  // namespace tarvex::ui

@@ -105,7 +105,7 @@ void ProcessorPage::showRules(const ProcessorRules& rules, int optionNumber) {
     auto& nonMux = edit("NonMultiplexedCheck");
     nonMux.visible = nonMux.enabled = rules.nonMultiplexed;
     edit("ResetTimeoutGroup").visible = true;
-    if (optionNumber == 17 && control("ResetTimeout").text.empty()) edit("ResetTimeout").text = ResetTimeoutText(1);
+    if (optionNumber == 17 && control("ResetTimeout").text.empty()) edit("ResetTimeout").text = resetTimeoutText(1);
     changed();
 }
 

@@ -52,7 +52,7 @@ bool portsGive(const PortCodes& codes, int pod, AdapterChoices& c) {
 
 }  // namespace
 
-int PodKennungFrom(const AdapterChoices& c) {
+int podKennungFrom(const AdapterChoices& c) {
     // The cable's sub-choices count only while the cable is the POD type:
     // elsewhere they are disabled.
     const bool cable = c.pod == PodType::Cable;
@@ -68,7 +68,7 @@ int PodKennungFrom(const AdapterChoices& c) {
     return fromPorts(c.ice30 ? kIce30 : kDebug40, c);
 }
 
-AdapterChoices ChoicesFrom(int pod) {
+AdapterChoices choicesFrom(int pod) {
     AdapterChoices c;
     switch (pod) {
         case 1: c.pod = PodType::Tarvex51III; return c;
@@ -95,35 +95,35 @@ AdapterChoices ChoicesFrom(int pod) {
     return c;
 }
 
-int BankingVersionFrom(int sizeIndex, bool memory512) { return 2 * sizeIndex + (memory512 ? 1 : 0); }
+int bankingVersionFrom(int sizeIndex, bool memory512) { return 2 * sizeIndex + (memory512 ? 1 : 0); }
 
-std::optional<int> BankingModeFrom(EmulationMemory memory, int sizeIndex) {
+std::optional<int> bankingModeFrom(EmulationMemory memory, int sizeIndex) {
     if (memory == EmulationMemory::M64_64) return 0;
     if (memory == EmulationMemory::M512_0 && sizeIndex == 2) return std::nullopt;
     return 4 * sizeIndex + static_cast<int>(memory);
 }
 
-int BankCount(EmulationMemory memory, int sizeIndex) {
+int bankCount(EmulationMemory memory, int sizeIndex) {
     static constexpr int kBanks[] = {1, 2, 2, 4, 8};
     return kBanks[static_cast<int>(memory)] << sizeIndex;
 }
 
-std::array<bool, 5> BitPositionsEnabled(EmulationMemory memory, int sizeIndex) {
+std::array<bool, 5> bitPositionsEnabled(EmulationMemory memory, int sizeIndex) {
     const bool a16 = memory != EmulationMemory::M64_64;
     const bool a17 = memory == EmulationMemory::M256_64 || memory == EmulationMemory::M512_0;
     return {a16 && sizeIndex == 2, a16 && sizeIndex != 0, a16, a17, memory == EmulationMemory::M512_0};
 }
 
-std::optional<int> FirstEqualBitPosition(const std::array<std::string, 5>& texts, const std::array<bool, 5>& enabled) {
+std::optional<int> firstEqualBitPosition(const std::array<std::string, 5>& texts, const std::array<bool, 5>& enabled) {
     for (int i = 0; i < 5; ++i)
         for (int j = i + 1; j < 5; ++j)
             if (enabled[i] && enabled[j] && texts[i] == texts[j]) return i;
     return std::nullopt;
 }
 
-bool BitPositionValid(const std::string& text) { return text.size() == 1 && text[0] >= '0' && text[0] <= '7'; }
+bool bitPositionValid(const std::string& text) { return text.size() == 1 && text[0] >= '0' && text[0] <= '7'; }
 
-std::optional<int> ResetTimeoutTenths(const std::string& text) {
+std::optional<int> resetTimeoutTenthsOf(const std::string& text) {
     if (text.empty()) return 0;
     int whole = 0, digits = 0;
     std::size_t i = 0;
@@ -140,9 +140,9 @@ std::optional<int> ResetTimeoutTenths(const std::string& text) {
     return tenths;
 }
 
-std::string ResetTimeoutText(int tenths) { return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10); }
+std::string resetTimeoutText(int tenths) { return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10); }
 
-std::optional<std::uint16_t> Hex16(const std::string& text) {
+std::optional<std::uint16_t> hex16(const std::string& text) {
     const std::string hex = HexStrNormalize(text);
     if (hex.empty()) return std::nullopt;
     std::uint32_t value = 0;
@@ -154,7 +154,7 @@ std::optional<std::uint16_t> Hex16(const std::string& text) {
     return static_cast<std::uint16_t>(value);
 }
 
-bool KeepsStoredAddress(const std::string& text) {
+bool keepsStoredAddress(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return true;
     const auto last = text.find_last_not_of(" \t");
@@ -163,14 +163,14 @@ bool KeepsStoredAddress(const std::string& text) {
     return word == "default";
 }
 
-std::optional<std::uint16_t> LoadAddress(const std::string& text, std::uint16_t stored) {
-    if (KeepsStoredAddress(text)) return stored;
-    return Hex16(text);
+std::optional<std::uint16_t> loadAddress(const std::string& text, std::uint16_t stored) {
+    if (keepsStoredAddress(text)) return stored;
+    return hex16(text);
 }
 
-bool BankedAreaValid(std::uint16_t start, std::uint16_t end) { return start <= end; }
+bool bankedAreaValid(std::uint16_t start, std::uint16_t end) { return start <= end; }
 
-ProcessorRules ProcessorRulesFor(int option, int firmwareCode, int watchdogNumber, const AdapterChoices& pod) {
+ProcessorRules processorRulesFor(int option, int firmwareCode, int watchdogNumber, const AdapterChoices& pod) {
     ProcessorRules r;
     const bool hookFamily = option >= 5 && option <= 7;
     const bool cable = pod.pod == PodType::Cable;
@@ -199,17 +199,17 @@ std::optional<std::string> integerError(const std::string& text) {
 }
 }  // namespace
 
-std::optional<std::string> EditError(OptionsEdit kind, const std::string& text) {
+std::optional<std::string> editError(OptionsEdit kind, const std::string& text) {
     switch (kind) {
         case OptionsEdit::Integer: return integerError(text);
         case OptionsEdit::BitPosition:
-            if (BitPositionValid(text)) return std::nullopt;
+            if (bitPositionValid(text)) return std::nullopt;
             return "Invalid bit position " + text + "; valid: 0..7";
         case OptionsEdit::Hex16:
-            if (Hex16(text)) return std::nullopt;
+            if (hex16(text)) return std::nullopt;
             return "Invalid 16 bit constant " + text;
         case OptionsEdit::LoadAddress:
-            if (LoadAddress(text, 0)) return std::nullopt;
+            if (loadAddress(text, 0)) return std::nullopt;
             return "Invalid 16 bit constant " + text;
         case OptionsEdit::ExternBank: {
             const std::string hex = HexStrNormalize(text);
@@ -217,16 +217,16 @@ std::optional<std::string> EditError(OptionsEdit kind, const std::string& text) 
         }
         case OptionsEdit::ResetTimeout:
             // The board keeps tenths of a second in one byte.
-            if (ResetTimeoutTenths(text)) return std::nullopt;
+            if (resetTimeoutTenthsOf(text)) return std::nullopt;
             return std::string("Value in Reset timeout not valid");
     }
     return std::nullopt;
 }
 
-std::optional<std::string> BankedAreaError(const std::string& start, const std::string& end) {
-    if (auto e = EditError(OptionsEdit::Hex16, start)) return e;
-    if (auto e = EditError(OptionsEdit::Hex16, end)) return e;
-    if (BankedAreaValid(*Hex16(start), *Hex16(end))) return std::nullopt;
+std::optional<std::string> bankedAreaError(const std::string& start, const std::string& end) {
+    if (auto e = editError(OptionsEdit::Hex16, start)) return e;
+    if (auto e = editError(OptionsEdit::Hex16, end)) return e;
+    if (bankedAreaValid(*hex16(start), *hex16(end))) return std::nullopt;
     return std::string("Value in Banked area not valid");
 }
 

@@ -32,44 +32,44 @@ struct AdapterChoices {
 inline constexpr int kAdapterCount = 25;
 
 // The processor adapter stored as the pod code, first matching rule.
-int PodKennungFrom(const AdapterChoices& choices);
+int podKennungFrom(const AdapterChoices& choices);
 // The choices that give the code back; a code outside 0..24 (read from an
 // old file) shows as the universal adapter.
-AdapterChoices ChoicesFrom(int podKennung);
+AdapterChoices choicesFrom(int podKennung);
 
 // " Program/ExtData: " items, in their order.
 enum class EmulationMemory { M64_64, M128_0, M128_64, M256_64, M512_0 };
 
 // sizeIndex: 0 "64k", 1 "32k", 2 "16k".
-int BankingVersionFrom(int sizeIndex, bool memory512);
+int bankingVersionFrom(int sizeIndex, bool memory512);
 // Nothing where the mode stays as it is (16k banks with "512k /   0k").
-std::optional<int> BankingModeFrom(EmulationMemory memory, int sizeIndex);
-int BankCount(EmulationMemory memory, int sizeIndex);
+std::optional<int> bankingModeFrom(EmulationMemory memory, int sizeIndex);
+int bankCount(EmulationMemory memory, int sizeIndex);
 
 // "A14:".."A18:" enabled, in that order.
-std::array<bool, 5> BitPositionsEnabled(EmulationMemory memory, int sizeIndex);
+std::array<bool, 5> bitPositionsEnabled(EmulationMemory memory, int sizeIndex);
 // The index of the first edit of the first pair of enabled edits with the
 // same text, in the order A14..A18.
-std::optional<int> FirstEqualBitPosition(const std::array<std::string, 5>& texts, const std::array<bool, 5>& enabled);
+std::optional<int> firstEqualBitPosition(const std::array<std::string, 5>& texts, const std::array<bool, 5>& enabled);
 // A decimal number 0..7.
-bool BitPositionValid(const std::string& text);
+bool bitPositionValid(const std::string& text);
 
 // Seconds with at most one decimal ("," or "."), in tenths; empty is 0.
 // Nothing for a text that is no such number or lies above 25,5 s, the most
 // the board's byte holds.
-std::optional<int> ResetTimeoutTenths(const std::string& text);
+std::optional<int> resetTimeoutTenthsOf(const std::string& text);
 // Tenths shown the way the edit takes them: "2,5".
-std::string ResetTimeoutText(int tenths);
+std::string resetTimeoutText(int tenths);
 
 // A hexadecimal constant 0..0xFFFF ("$" or "0x" or a trailing "H" allowed).
-std::optional<std::uint16_t> Hex16(const std::string& text);
+std::optional<std::uint16_t> hex16(const std::string& text);
 // The boot loader's "Load address:": "default" (the field's text until an
 // address is set) or an empty field keeps the stored address; anything else
 // is a 16-bit constant, or nothing when it is none.
-bool KeepsStoredAddress(const std::string& text);
-std::optional<std::uint16_t> LoadAddress(const std::string& text, std::uint16_t stored);
+bool keepsStoredAddress(const std::string& text);
+std::optional<std::uint16_t> loadAddress(const std::string& text, std::uint16_t stored);
 // The banked area must not end before it starts.
-bool BankedAreaValid(std::uint16_t start, std::uint16_t end);
+bool bankedAreaValid(std::uint16_t start, std::uint16_t end);
 
 // What the Processor page shows for the chosen processor (its option and
 // watchdog numbers), the board's firmware code and the Hardware page's POD.
@@ -83,7 +83,7 @@ struct ProcessorRules {
     bool watchdogEnabled = false;
     bool operator==(const ProcessorRules&) const = default;
 };
-ProcessorRules ProcessorRulesFor(int optionNumber, int firmwareCode, int watchdogNumber, const AdapterChoices& pod);
+ProcessorRules processorRulesFor(int optionNumber, int firmwareCode, int watchdogNumber, const AdapterChoices& pod);
 
 // The checks of the dialog's edits when they are left, by kind of edit: the
 // text of the error box, or nothing for valid input.
@@ -93,10 +93,10 @@ enum class OptionsEdit {
     Hex16,         // "Xdata:", "Start:", "End:"
     ExternBank,    // "Extern bank number:"
     ResetTimeout,  // the reset time-out edit
-    LoadAddress,   // "Load address:" (see LoadAddress)
+    LoadAddress,   // "Load address:" (see loadAddress)
 };
-std::optional<std::string> EditError(OptionsEdit kind, const std::string& text);
+std::optional<std::string> editError(OptionsEdit kind, const std::string& text);
 // Both edits of the banked area valid on their own, start after end refused.
-std::optional<std::string> BankedAreaError(const std::string& start, const std::string& end);
+std::optional<std::string> bankedAreaError(const std::string& start, const std::string& end);
 
 }  // namespace tarvex::ui

@@ -66,7 +66,7 @@ bool RecordingOptionsTarget::groupContains(const std::string& processor, const s
 
 bool RecordingOptionsTarget::sfrPortValid(const std::string& text) {
     if (text == "P1" || text == "P2" || text == "P3") return true;
-    const auto value = Hex16(text);
+    const auto value = hex16(text);
     return value && *value >= 0x80 && *value <= 0xFF;
 }
 
@@ -395,7 +395,7 @@ void LiveOptionsTarget::confirmProjectOptions() {
     if (c_.projectFiles) c_.projectFiles->ConfirmProjectOptions();
 }
 
-LiveComponents LiveComponentsOf(TAgdiObject& object, platform::SettingsStore& store) {
+LiveComponents liveComponentsOf(TAgdiObject& object, platform::SettingsStore& store) {
     LiveComponents c;
     c.options = &object.Options();
     c.emulator = &object.Emulator();

@@ -248,7 +248,7 @@ struct LiveComponents {
 };
 
 // The live components of the host object behind the target interface.
-LiveComponents LiveComponentsOf(TAgdiObject& object, platform::SettingsStore& store);
+LiveComponents liveComponentsOf(TAgdiObject& object, platform::SettingsStore& store);
 
 class LiveOptionsTarget final : public IOptionsTarget {
 public:

@@ -37,7 +37,7 @@ bool below(const TBankAdresse& a, const TBankAdresse& b) {
 
 }  // namespace
 
-void CopyPerformanceList(const TPerformanceList& from, TPerformanceList& to) {
+void copyPerformanceList(const TPerformanceList& from, TPerformanceList& to) {
     if (&from == &to) return;
     to.Items.clear();
     for (const auto& item : from.Items) to.Items.push_back(copyItem(*item));
@@ -47,7 +47,7 @@ void CopyPerformanceList(const TPerformanceList& from, TPerformanceList& to) {
     to.Resolved = from.Resolved;
 }
 
-PerfDefineSettings PerfSettingsOf(TPerformance& perf, std::uint32_t capacity) {
+PerfDefineSettings perfSettingsOf(TPerformance& perf, std::uint32_t capacity) {
     PerfDefineSettings s;
     s.minFrames = perf.MinFrames();
     s.maxFrames = std::max(capacity, s.minFrames);
@@ -100,7 +100,7 @@ PerfDefineModel::PerfDefineModel(const DialogTables& tables, platform::SettingsS
 }
 
 void PerfDefineModel::SetDefinitionen(const TPerformanceList& list) {
-    CopyPerformanceList(list, list_);
+    copyPerformanceList(list, list_);
     refill(0);
 }
 
@@ -361,7 +361,7 @@ PerfAnalyseModel::PerfAnalyseModel(platform::SettingsStore& store, const IBankin
 }
 
 void PerfAnalyseModel::SetErgebnis(const TPerformanceList& result) {
-    CopyPerformanceList(result, list_);
+    copyPerformanceList(result, list_);
     edit("LabelFrames").text = std::to_string(list_.FrameCount);
     edit("LabelTimeStamp").text = list_.GetZeitText(trace_);
     edit("ListBox").items = list_.Messages;
@@ -392,7 +392,7 @@ void PerfAnalyseModel::SelectRow(int row) {
 
 int PerfAnalyseModel::BarWidth(int row, int columnWidth) const {
     if (row < 0 || row >= static_cast<int>(list_.Items.size())) return 0;
-    return PerfBarWidth(list_.Items[static_cast<std::size_t>(row)]->Percent, columnWidth);
+    return perfBarWidth(list_.Items[static_cast<std::size_t>(row)]->Percent, columnWidth);
 }
 
 std::vector<int> PerfAnalyseModel::ColumnWidths(const std::vector<int>& given, std::vector<int> least,
@@ -430,7 +430,7 @@ forms::FormEvents PerfAnalyseModel::events(forms::FormWindow window) {
     return events;
 }
 
-int PerfBarWidth(double percent, int columnWidth) {
+int perfBarWidth(double percent, int columnWidth) {
     if (!std::isfinite(percent) || columnWidth <= 0) return 0;
     const double share = std::clamp(percent, 0.0, 100.0);
     return static_cast<int>(std::lround(columnWidth / 100.0 * share));

@@ -19,7 +19,7 @@
 namespace tarvex::ui {
 
 // A deep copy: the lists own their items.
-void CopyPerformanceList(const TPerformanceList& from, TPerformanceList& to);
+void copyPerformanceList(const TPerformanceList& from, TPerformanceList& to);
 
 // What the definitions dialog starts from and hands back.
 struct PerfDefineSettings {
@@ -32,7 +32,7 @@ struct PerfDefineSettings {
 };
 
 // The component's settings; the capacity comes from its trace board.
-PerfDefineSettings PerfSettingsOf(TPerformance& perf, std::uint32_t capacity);
+PerfDefineSettings perfSettingsOf(TPerformance& perf, std::uint32_t capacity);
 
 class PerfDefineModel final : public DialogModel {
 public:
@@ -127,6 +127,6 @@ private:
 
 // A percentage read back from a project file may be anything: clamped to
 // the column, nothing for a value that is not a number.
-int PerfBarWidth(double percent, int columnWidth);
+int perfBarWidth(double percent, int columnWidth);
 
 }  // namespace tarvex::ui

@@ -18,7 +18,7 @@ const char* const kExtension[] = {".bin", ".hex", ".dmp", ".lst", ".asm"};
 const char* const kRadios[] = {"RadioProgram", "RadioIntData", "RadioExtData", "RadioSys"};
 const std::uint16_t kValidatorClasses[] = {0x0003, 0x0004, 0x0008, 0};
 
-bool HasExtension(const std::string& path) {
+bool hasExtension(const std::string& path) {
     const std::size_t name = path.find_last_of("/\\");
     const std::size_t dot = path.find_last_of('.');
     return dot != std::string::npos && (name == std::string::npos || dot > name);
@@ -163,7 +163,7 @@ void SaveMemoryFormModel::GetKommando(TKommandoStruktur& command) {
         c.end = validator_.OutAdresse(TVokWinValidator::kVon);
     }
     c.fileFormat = kFileFormat[format_];
-    if (!c.text1.empty() && !HasExtension(c.text1)) c.text1 += kExtension[format_];
+    if (!c.text1.empty() && !hasExtension(c.text1)) c.text1 += kExtension[format_];
     c.code = cmd::Save;
     command = c;
 }

@@ -55,7 +55,7 @@ std::vector<std::string> SelectFormModel::Items(int kind) const {
     return lines;
 }
 
-std::string ChannelLineText(const TSelectTabelle& table, int kind) {
+std::string channelLineText(const TSelectTabelle& table, int kind) {
     std::string text;
     if (table.GetList(kind).Count() > 0) text = "(" + table.GetItemText(kind) + ") * ";
     // The whole data bus is no condition; compared by value, as the item's

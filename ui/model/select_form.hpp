@@ -84,7 +84,7 @@ protected:
 // A break channel's line in the event lists: its ranges, its data-bus
 // condition (none when that list is empty or holds just 00..FF), its cycle
 // kind and its counter when that is not 1; " " for a channel without items.
-std::string ChannelLineText(const TSelectTabelle& table, int kind);
+std::string channelLineText(const TSelectTabelle& table, int kind);
 
 // The simple break dialog: break ranges on program memory (kind 10) and on
 // external data (kind 12) with one cycle kind for the latter.

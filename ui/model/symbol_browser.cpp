@@ -23,7 +23,7 @@ const char* const kSortItems[] = {"no Sort", "by Name", "by Address"};
 
 // Starts with the typed text, regardless of case as the names are compared
 // everywhere else.
-bool BeginsWith(const std::string& text, const std::string& prefix) {
+bool beginsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && AnsiSameText(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
@@ -157,9 +157,9 @@ void SymbolBrowserModel::Refill() {
 
 void SymbolBrowserModel::FillSymbols(std::uint16_t moduleId, std::uint16_t functionId) {
     if (src_.symbols == nullptr) return;
-    for (Klassen bit : KlassenFillOrder()) {
+    for (Klassen bit : klassenFillOrder()) {
         if ((klassen_ & bit) == 0) continue;
-        const TSymbolList* list = src_.symbols->KindList(KlassenKind(bit));
+        const TSymbolList* list = src_.symbols->KindList(klassenKind(bit));
         if (list == nullptr) continue;
         // A snapshot: the list's own order changes with every search.
         for (TSymbol* s : list->Snapshot(TSymbolList::Order::Unsorted)) {
@@ -339,7 +339,7 @@ void SymbolBrowserModel::TypeName(const std::string& text) {
             best = i;
             break;
         }
-        if (!BeginsWith(entry, text)) continue;
+        if (!beginsWith(entry, text)) continue;
         if (best < 0) {
             best = i;
         } else if (!SortedByName() && entry.size() < entries_[static_cast<std::size_t>(best)].text.size()) {

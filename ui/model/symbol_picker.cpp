@@ -8,7 +8,7 @@ namespace {
 SymbolPicker* g_picker = nullptr;
 }
 
-int KlassenKind(Klassen bit) {
+int klassenKind(Klassen bit) {
     switch (bit) {
         case klasse::Program: return sspProgram;
         case klasse::IntData: return sspIntData;
@@ -23,7 +23,7 @@ int KlassenKind(Klassen bit) {
     }
 }
 
-const std::vector<Klassen>& KlassenFillOrder() {
+const std::vector<Klassen>& klassenFillOrder() {
     // SFR comes fifth, after bit: the order in which the list is described
     // to the user, not the order of the bits.
     static const std::vector<Klassen> order{klasse::Program, klasse::IntData,  klasse::ExtData,
@@ -32,10 +32,10 @@ const std::vector<Klassen>& KlassenFillOrder() {
     return order;
 }
 
-std::uint16_t ValidatorClasses(Klassen klassen) {
+std::uint16_t validatorClasses(Klassen klassen) {
     std::uint16_t out = 0;
-    for (Klassen bit : KlassenFillOrder())
-        if (klassen & bit) out = static_cast<std::uint16_t>(out | (1u << KlassenKind(bit)));
+    for (Klassen bit : klassenFillOrder())
+        if (klassen & bit) out = static_cast<std::uint16_t>(out | (1u << klassenKind(bit)));
     return out;
 }
 

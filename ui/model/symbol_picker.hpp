@@ -24,7 +24,7 @@ class SettingsStore;
 namespace tarvex::ui {
 
 // The browser's own class bits. They are not the validator's symbol classes
-// (bit k there is kind k): ValidatorClasses maps between the two.
+// (bit k there is kind k): validatorClasses maps between the two.
 using Klassen = std::uint16_t;
 namespace klasse {
 inline constexpr Klassen Program = 1, IntData = 2, ExtData = 4, Bit = 8, Konstante = 16, DateiName = 32,
@@ -35,11 +35,11 @@ inline constexpr Klassen Every = 511;
 }  // namespace klasse
 
 // The symbol kind a single class bit lists; -1 for anything else.
-int KlassenKind(Klassen bit);
+int klassenKind(Klassen bit);
 // The class bits in the order the browser fills its list.
-const std::vector<Klassen>& KlassenFillOrder();
+const std::vector<Klassen>& klassenFillOrder();
 // The validator's class set (bit k = kind k) that admits the same kinds.
-std::uint16_t ValidatorClasses(Klassen klassen);
+std::uint16_t validatorClasses(Klassen klassen);
 
 enum class PickMode { Symbols, Lines, Registers };
 

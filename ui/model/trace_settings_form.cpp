@@ -74,7 +74,7 @@ void TraceSettingsFormModel::Refresh() {
     }
     edit("EventListBox").items = lines;
     std::vector<std::string> triggers;
-    for (int kind : {select_kind::Break1, select_kind::Clear1, select_kind::Clear2}) triggers.push_back(ChannelLineText(*table_, kind));
+    for (int kind : {select_kind::Break1, select_kind::Clear1, select_kind::Clear2}) triggers.push_back(channelLineText(*table_, kind));
     edit("TriggerListBox").items = triggers;
     const int firstMode = table_->GetSelectMode(select_kind::Filter1);
     edit("ProgramOptionGroup").itemIndex = firstMode <= select_mode::Program ? firstMode : 0;

@@ -96,7 +96,7 @@ std::unique_ptr<PerfDefineModel> performanceDefinitions(Route& r) {
     const IPerformanceTrace* trace = r.object.PerformanceTrace();
     const auto capacity =
         trace ? static_cast<std::uint32_t>(std::max(trace->capacity(), 1)) : kDefaultTraceCapacity;
-    auto model = std::make_unique<PerfDefineModel>(tablesOf(r.object), r.store, PerfSettingsOf(*perf, capacity));
+    auto model = std::make_unique<PerfDefineModel>(tablesOf(r.object), r.store, perfSettingsOf(*perf, capacity));
     model->SetDefinitionen(perf->Definitionen());
     return model;
 }

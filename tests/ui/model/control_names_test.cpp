@@ -136,7 +136,7 @@ TEST(ControlNames, EveryOtherFormHasEveryControlItsModelSets) {
         test::FakePerformanceTrace trace;
         TPerformance perf(std::make_unique<TVokWinValidator>(&symbols, nullptr, nullptr, nullptr),
                           TPerformanceWiring{&trace});
-        PerfDefineModel define(tables, store, PerfSettingsOf(perf, 131072));
+        PerfDefineModel define(tables, store, perfSettingsOf(perf, 131072));
         check(define, forms::performanceDefineForm());
         PerfAnalyseModel analyse(store, nullptr, &trace);
         check(analyse, forms::performanceAnalyseForm());

@@ -60,8 +60,8 @@ std::string hexRecord(std::uint16_t address, std::size_t count, std::uint8_t typ
 
 TEST(IapForm, FormByFirmwareCode) {
     const std::pair<int, int> kCases[] = {{11, 0}, {17, 0}, {18, 1}, {20, 1}, {21, 2}, {22, 2}};
-    for (const auto& [code, form] : kCases) EXPECT_EQ(IapFormOf(static_cast<std::uint8_t>(code)), form) << code;
-    EXPECT_STREQ(IapFormClass(1), "TIAP50Form");
+    for (const auto& [code, form] : kCases) EXPECT_EQ(iapFormOf(static_cast<std::uint8_t>(code)), form) << code;
+    EXPECT_STREQ(iapFormClass(1), "TIAP50Form");
 }
 
 TEST(IapForm, BinaryOf8192BytesInBlocksOrByteByByte) {

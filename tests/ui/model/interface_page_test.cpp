@@ -38,7 +38,7 @@ TEST(InterfacePage, LinkKindDecidesThePortControls) {
         EXPECT_EQ(page.control("PortName").items, c.names) << c.kind;
         EXPECT_EQ(page.control("PortName").itemIndex, 0) << c.kind;
     }
-    EXPECT_EQ(PortsOfKind({}, "COM"), Names{});
+    EXPECT_EQ(portsOfKind({}, "COM"), Names{});
 }
 
 TEST(InterfacePage, UsbListTakesOnlyRealBoards) {

@@ -94,7 +94,7 @@ TEST(OptionsForm, AllAdaptersSurviveFillAndDerive) {
         f.t.snapshot.generation = 2;  // the 30-pin connector is offered
         f.t.snapshot.bankingMode = 0;
         f.model.fill();
-        EXPECT_EQ(PodKennungFrom(f.model.hardware.choices()), pod);
+        EXPECT_EQ(podKennungFrom(f.model.hardware.choices()), pod);
         f.apply();
         EXPECT_EQ(f.t.writesOf("PodKennung"), Names{std::to_string(pod)});
     }

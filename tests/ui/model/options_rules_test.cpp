@@ -46,12 +46,12 @@ TEST(OptionsRules, ProcessorAdapterFollowsTheFirstMatchingRule) {
         {{DebugConnector, kA1, Bus, Port, kPel, true}, 23},
         {{DebugConnector, kA1, Mixed, Mixed, kPel, true}, 24},
     };
-    for (const auto& c : cases) EXPECT_EQ(PodKennungFrom(c.choices), c.pod) << c.pod;
+    for (const auto& c : cases) EXPECT_EQ(podKennungFrom(c.choices), c.pod) << c.pod;
 }
 
 TEST(OptionsRules, EveryAdapterSurvivesFillAndDerive) {
-    for (int pod = 0; pod < kAdapterCount; ++pod) EXPECT_EQ(PodKennungFrom(ChoicesFrom(pod)), pod) << pod;
-    for (const int outside : {-1, 25, 255}) EXPECT_EQ(ChoicesFrom(outside), AdapterChoices{}) << outside;
+    for (int pod = 0; pod < kAdapterCount; ++pod) EXPECT_EQ(podKennungFrom(choicesFrom(pod)), pod) << pod;
+    for (const int outside : {-1, 25, 255}) EXPECT_EQ(choicesFrom(outside), AdapterChoices{}) << outside;
 }
 
 TEST(OptionsRules, BankingVersionModeBanksAndBitPositions) {
@@ -75,23 +75,23 @@ TEST(OptionsRules, BankingVersionModeBanksAndBitPositions) {
     };
     for (const auto& c : cases) {
         const int at = static_cast<int>(c.memory) * 10 + c.size;
-        EXPECT_EQ(BankingModeFrom(c.memory, c.size), c.mode) << at;
-        EXPECT_EQ(BankCount(c.memory, c.size), c.banks) << at;
-        EXPECT_EQ(BitPositionsEnabled(c.memory, c.size), c.bits) << at;
+        EXPECT_EQ(bankingModeFrom(c.memory, c.size), c.mode) << at;
+        EXPECT_EQ(bankCount(c.memory, c.size), c.banks) << at;
+        EXPECT_EQ(bitPositionsEnabled(c.memory, c.size), c.bits) << at;
     }
-    EXPECT_EQ(BankingVersionFrom(2, true), 5);
-    EXPECT_EQ(BankingVersionFrom(0, false), 0);
-    EXPECT_EQ(BankingVersionFrom(1, false), 2);
+    EXPECT_EQ(bankingVersionFrom(2, true), 5);
+    EXPECT_EQ(bankingVersionFrom(0, false), 0);
+    EXPECT_EQ(bankingVersionFrom(1, false), 2);
 }
 
 TEST(OptionsRules, BitPositionsMustBeDigitsAndDifferWhereEnabled) {
-    for (const char* bad : {"8", "", "07", "-1", "x"}) EXPECT_FALSE(BitPositionValid(bad)) << bad;
-    for (const char* good : {"0", "7"}) EXPECT_TRUE(BitPositionValid(good)) << good;
+    for (const char* bad : {"8", "", "07", "-1", "x"}) EXPECT_FALSE(bitPositionValid(bad)) << bad;
+    for (const char* good : {"0", "7"}) EXPECT_TRUE(bitPositionValid(good)) << good;
     const std::array<bool, 5> from16 = {false, false, true, true, true};
-    EXPECT_EQ(FirstEqualBitPosition({"1", "1", "0", "0", "2"}, from16), 2);      // A16 = A17
-    EXPECT_EQ(FirstEqualBitPosition({"1", "1", "0", "2", "0"}, from16), 2);      // A16 = A18
-    EXPECT_EQ(FirstEqualBitPosition({"1", "1", "0", "2", "3"}, from16), std::nullopt);  // A14 = A15 disabled
-    EXPECT_EQ(FirstEqualBitPosition({"3", "1", "0", "2", "3"}, {true, true, true, true, true}), 0);
+    EXPECT_EQ(firstEqualBitPosition({"1", "1", "0", "0", "2"}, from16), 2);      // A16 = A17
+    EXPECT_EQ(firstEqualBitPosition({"1", "1", "0", "2", "0"}, from16), 2);      // A16 = A18
+    EXPECT_EQ(firstEqualBitPosition({"1", "1", "0", "2", "3"}, from16), std::nullopt);  // A14 = A15 disabled
+    EXPECT_EQ(firstEqualBitPosition({"3", "1", "0", "2", "3"}, {true, true, true, true, true}), 0);
 }
 
 TEST(OptionsRules, ResetTimeoutTakesTenthsUpToTheByte) {
@@ -103,9 +103,9 @@ TEST(OptionsRules, ResetTimeoutTakesTenthsUpToTheByte) {
                           {"25.5", 255}, {"25,5", 255},   {"0,1", 1},      {"25,6", std::nullopt}, {"30,0", std::nullopt},
                           {"99,9", std::nullopt}, {"123", std::nullopt}, {"2,", std::nullopt}, {",5", std::nullopt},
                           {"2,55", std::nullopt}, {"a", std::nullopt}, {"2;5", std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(ResetTimeoutTenths(c.text), c.tenths) << c.text;
-    for (const int tenths : {0, 1, 25, 255}) EXPECT_EQ(ResetTimeoutTenths(ResetTimeoutText(tenths)), tenths);
-    EXPECT_EQ(ResetTimeoutText(1), "0,1");
+    for (const auto& c : cases) EXPECT_EQ(resetTimeoutTenthsOf(c.text), c.tenths) << c.text;
+    for (const int tenths : {0, 1, 25, 255}) EXPECT_EQ(resetTimeoutTenthsOf(resetTimeoutText(tenths)), tenths);
+    EXPECT_EQ(resetTimeoutText(1), "0,1");
 }
 
 TEST(OptionsRules, SixteenBitConstantsAndTheBankedArea) {
@@ -115,9 +115,9 @@ TEST(OptionsRules, SixteenBitConstantsAndTheBankedArea) {
     };
     const Case cases[] = {{"0000", 0},     {"FFFF", 0xFFFF}, {"$8000", 0x8000}, {"c000h", 0xC000},
                           {"10000", std::nullopt}, {"0001FFFF", std::nullopt}, {"", std::nullopt}, {"G", std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(Hex16(c.text), c.value) << c.text;
-    EXPECT_FALSE(BankedAreaValid(0xC000, 0x8000));
-    EXPECT_TRUE(BankedAreaValid(0x8000, 0x8000));
+    for (const auto& c : cases) EXPECT_EQ(hex16(c.text), c.value) << c.text;
+    EXPECT_FALSE(bankedAreaValid(0xC000, 0x8000));
+    EXPECT_TRUE(bankedAreaValid(0x8000, 0x8000));
 }
 
 TEST(OptionsRules, ProcessorPageFollowsOptionFirmwareAndPod) {
@@ -144,7 +144,7 @@ TEST(OptionsRules, ProcessorPageFollowsOptionFirmwareAndPod) {
         {18, 16, 0, direct, {false, -1, false, false, false, false, false}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProcessorRulesFor(c.option, c.firmware, c.watchdog, c.pod), c.rules) << c.option << "/" << c.firmware;
+        EXPECT_EQ(processorRulesFor(c.option, c.firmware, c.watchdog, c.pod), c.rules) << c.option << "/" << c.firmware;
 }
 
 TEST(OptionsRules, EditChecksGiveTheBoxTexts) {
@@ -170,12 +170,12 @@ TEST(OptionsRules, EditChecksGiveTheBoxTexts) {
         {ResetTimeout, "30,0", "Value in Reset timeout not valid"},
     };
     for (const auto& c : cases) {
-        const auto error = EditError(c.kind, c.text);
+        const auto error = editError(c.kind, c.text);
         EXPECT_EQ(error.value_or(""), c.error) << c.text;
     }
-    EXPECT_EQ(BankedAreaError("C000", "8000").value_or(""), "Value in Banked area not valid");
-    EXPECT_EQ(BankedAreaError("8000", "X").value_or(""), "Invalid 16 bit constant X");
-    EXPECT_EQ(BankedAreaError("8000", "FFFF"), std::nullopt);
+    EXPECT_EQ(bankedAreaError("C000", "8000").value_or(""), "Value in Banked area not valid");
+    EXPECT_EQ(bankedAreaError("8000", "X").value_or(""), "Invalid 16 bit constant X");
+    EXPECT_EQ(bankedAreaError("8000", "FFFF"), std::nullopt);
 }
 
 }  // namespace

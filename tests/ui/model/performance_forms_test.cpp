@@ -93,7 +93,7 @@ TEST(PerfDefineForm, PicksDefaultsFocusAndTheSettingsHandedBack) {
     test::FakePerformanceTrace trace;
     TPerformance perf(std::make_unique<TVokWinValidator>(&f.symbols, nullptr, nullptr, nullptr),
                       TPerformanceWiring{&trace});
-    PerfDefineModel m(f.tables(), f.store, PerfSettingsOf(perf, 131072));
+    PerfDefineModel m(f.tables(), f.store, perfSettingsOf(perf, 131072));
     EXPECT_TRUE(m.control("FunctionButton").enabled);
 
     ScriptedSymbolPicker picker;
@@ -148,7 +148,7 @@ TEST(PerfDefineForm, PicksDefaultsFocusAndTheSettingsHandedBack) {
     EXPECT_EQ(trace.overflow, 2000);
 
     m.Ok({210, 50, 60, 240});
-    PerfDefineModel again(f.tables(), f.store, PerfSettingsOf(perf, 131072));
+    PerfDefineModel again(f.tables(), f.store, perfSettingsOf(perf, 131072));
     for (int c = 0; c < 4; ++c) EXPECT_EQ(again.ColumnWidth(c), (std::array{210, 50, 60, 240})[c]);
     EXPECT_EQ(again.control("TimeBaseGroup").itemIndex, 2);
     EXPECT_TRUE(again.control("CheckBoxPerfMode").checked);
@@ -188,8 +188,8 @@ TEST(PerfAnalyseForm, RowsLabelsAndBars) {
     EXPECT_EQ(m.control("LabelGesamtDiff").text, "7");
     const int bars[] = {25, 50, 100, 0, 100, 0};
     for (int row = 0; row < 6; ++row) EXPECT_EQ(m.BarWidth(row, 100), bars[row]) << row;
-    EXPECT_EQ(PerfBarWidth(50, 101), 51);
-    EXPECT_EQ(PerfBarWidth(std::numeric_limits<double>::infinity(), 100), 0);
+    EXPECT_EQ(perfBarWidth(50, 101), 51);
+    EXPECT_EQ(perfBarWidth(std::numeric_limits<double>::infinity(), 100), 0);
     EXPECT_EQ(m.BarWidth(6, 100), 0);
 }
 

@@ -17,15 +17,15 @@ TEST(SymbolClasses, EveryBitListsItsKindAndMapsToTheValidatorsBit) {
     } table[] = {{1, 1}, {2, 2}, {4, 3}, {8, 4}, {16, 6}, {32, 7}, {64, 0}, {128, 8}, {256, 5}};
     Klassen all = 0;
     for (const auto& row : table) {
-        EXPECT_EQ(KlassenKind(row.bit), row.kind) << row.bit;
-        EXPECT_EQ(ValidatorClasses(row.bit), 1u << row.kind) << row.bit;
+        EXPECT_EQ(klassenKind(row.bit), row.kind) << row.bit;
+        EXPECT_EQ(validatorClasses(row.bit), 1u << row.kind) << row.bit;
         all = static_cast<Klassen>(all | row.bit);
     }
     EXPECT_EQ(all & ~klasse::Typedef, klasse::Alle);
-    for (Klassen none : {0, 3, 512, 383}) EXPECT_EQ(KlassenKind(none), -1) << none;
-    EXPECT_EQ(ValidatorClasses(65), 0x0003);
-    EXPECT_EQ(KlassenFillOrder().size(), 9u);
-    EXPECT_EQ(KlassenFillOrder()[4], klasse::Sfr);
+    for (Klassen none : {0, 3, 512, 383}) EXPECT_EQ(klassenKind(none), -1) << none;
+    EXPECT_EQ(validatorClasses(65), 0x0003);
+    EXPECT_EQ(klassenFillOrder().size(), 9u);
+    EXPECT_EQ(klassenFillOrder()[4], klasse::Sfr);
 }
 
 TEST(SymbolPicker, AnswersNothingWithoutAPickerAndFromAScript) {

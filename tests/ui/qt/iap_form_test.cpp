@@ -24,10 +24,10 @@ TEST(IapForm, EachFormShowsItsIdentityAndStartCloses) {
         bool shown = false;
         test::whenModal([&](QWidget& w) {
             shown = true;
-            EXPECT_EQ(w.objectName().toStdString(), IapFormClass(c.form));
+            EXPECT_EQ(w.objectName().toStdString(), iapFormClass(c.form));
             EXPECT_EQ(w.windowTitle(), "In Application Programming");
             EXPECT_EQ(w.findChild<QLabel*>("LabelHWKennung")->isVisibleTo(&w), c.form == 2);
-            saveShot(w, IapFormClass(c.form));
+            saveShot(w, iapFormClass(c.form));
             QTest::mouseClick(w.findChild<QPushButton*>("Start"), Qt::LeftButton);
         });
         EXPECT_NO_THROW(forms.ShowIapForm(c.form));

@@ -186,7 +186,7 @@ TEST(LiveOptionsTarget, ANewPortWhileStartedWaitsForTheNextStartAndIsSaved) {
     const std::string file = h.root.file("p.bopt");
     h.object->Options().SetOptionFileName(file);
     h.boxes.clear();
-    LiveOptionsTarget target(LiveComponentsOf(*h.object, h.settings));
+    LiveOptionsTarget target(liveComponentsOf(*h.object, h.settings));
     OptionsFormModel model(target, h.settings);
     model.fill();
     EXPECT_EQ(model.snapshot().portName, emulator.PortName());

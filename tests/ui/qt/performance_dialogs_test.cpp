@@ -28,7 +28,7 @@ TEST(PerformanceDefineDialog, DefaultButtonFollowsTheFocusAndOkKeepsTheForm) {
     platform::MemorySettingsStore store;
     const DialogTables tables = measured.tables();
     TPerformance& perf = measured.perf;
-    PerfDefineModel model(tables, store, PerfSettingsOf(perf, 131072));
+    PerfDefineModel model(tables, store, perfSettingsOf(perf, 131072));
     PerformanceDefineDialog dialog(model, store);
     dialog.show();
     dialog.activateWindow();

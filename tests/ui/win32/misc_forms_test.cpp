@@ -200,7 +200,7 @@ TEST(IapFormWin32, EachFormShowsItsIdentityAndStartCloses) {
             Win32Form* form = Win32Form::of(GetActiveWindow());
             ASSERT_NE(form, nullptr);
             shown = true;
-            EXPECT_EQ(form->description().name, IapFormClass(c.form));
+            EXPECT_EQ(form->description().name, iapFormClass(c.form));
             EXPECT_EQ(test::textOf(form->handle()), "In Application Programming");
             EXPECT_EQ(IsWindowVisible(form->control("LabelHWKennung")) != FALSE, c.form == 2);
             EXPECT_EQ(test::textOf(form->control("LabelVersion")).rfind("Firmware Version: ", 0), 0u);
@@ -212,7 +212,7 @@ TEST(IapFormWin32, EachFormShowsItsIdentityAndStartCloses) {
             EXPECT_EQ(GetFocus(), form->control("EditR1"));
             EXPECT_EQ(test::textOf(form->control("LabelReturn")), "AA");
             EXPECT_EQ(clippedControls(*form), std::vector<std::string>{});
-            saveShot(*form, IapFormClass(c.form));
+            saveShot(*form, iapFormClass(c.form));
             test::click(form->control("Start"));
         });
         EXPECT_NO_THROW(forms.ShowIapForm(c.form));

@@ -45,7 +45,7 @@ TEST(PerformanceWin32, DefineDefaultButtonFramesHistoriesAndWidths) {
     platform::ScriptedMessageBoxes boxes;
     platform::ScopedUi ui(&boxes);
     ScopedHelp help;
-    PerfDefineModel model(tables, store, PerfSettingsOf(perf, 131072));
+    PerfDefineModel model(tables, store, perfSettingsOf(perf, 131072));
     {
         PerformanceDefineWin32 view(model, store, nullptr);
         auto& form = test::shown(view.form(), model);
@@ -127,7 +127,7 @@ TEST(PerformanceWin32, CancelLeavesTheComponent) {
             test::typeText(f->control("FrameCount"), "200");
             test::pressKey(VK_ESCAPE);
         });
-        PerfDefineModel model(tables, store, PerfSettingsOf(perf, 32768));
+        PerfDefineModel model(tables, store, perfSettingsOf(perf, 32768));
         model.SetDefinitionen(perf.Definitionen());
         PerformanceDefineWin32 view(model, store, nullptr);
         accepted = runDialog(view.form(), model) == IDOK;

@@ -8,7 +8,7 @@ IapForm::IapForm(int form, TBasisEmulator& link, platform::SettingsStore& store,
     : DialogBase(model_, parent), model_(form, link, store),
       form_(*this, forms::iapForm(), model_, model_.events(dialogWindow(*this, form_)), store) {
     // One description, named after the form it shows (its picture too).
-    setObjectName(QString::fromStdString(IapFormClass(form)));
+    setObjectName(QString::fromStdString(iapFormClass(form)));
     int width = 0, height = 0;
     if (model_.storedSize(width, height)) resize(width, height);
 }

@@ -15,7 +15,7 @@ namespace {
 // The one description, named after the form it shows (its picture too).
 forms::Form iapDescription(int form) {
     forms::Form description = forms::iapForm();
-    description.name = IapFormClass(form);
+    description.name = iapFormClass(form);
     return description;
 }
 
