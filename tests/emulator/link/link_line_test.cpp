@@ -344,14 +344,11 @@ TEST(HandshakeDrain, ALineThatNeverFallsQuietEndsTheStartWithinItsTime) {
             return std::make_unique<EndlessLine>(clock, purgeEmpties);
         });
         const std::uint64_t started = clock.monotonicMs();
-        bool ended = false;
         try {
             link.Startup();
-            ended = true;
         } catch (const Exception&) {
-            ended = true;
+            // A start refused is an end as good as one that succeeds.
         }
-        EXPECT_TRUE(ended);
         // The handshake, the drain and the first commands' time-outs.
         EXPECT_LE(clock.monotonicMs() - started, 3u * link.TimeoutInitString() + 4u * link.TimeoutReadWrite());
     }
