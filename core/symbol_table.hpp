@@ -124,12 +124,24 @@ inline std::uint32_t MemberCount(const TSymbol& rec) {
 }
 // A member's byte offset in its structure.
 inline std::uint32_t MemberOffset(const TSymbol& member) { return member.moduleId + member.functionId * 256u; }
-// A bit field's lowest bit and its width in bits.
+// A bit field: its lowest bit in the bytes that hold it (its unit, a char,
+// an int or a long), its width in bits and whether its value is signed.
+// Every loader enters a bit-field type record through BitFieldRecord and
+// the watches read it back through BitFieldOf, so that the place a file
+// gives is the place read: the position goes in the module field, the
+// width in the function field, the unit and its sign in the base type code.
 struct BitFieldPlace {
     int position;
     int width;
+    bool isSigned;
 };
-inline BitFieldPlace BitFieldOf(const TSymbol& rec) { return {rec.moduleId & 31, rec.functionId}; }
+struct BitFieldFields {
+    std::uint16_t functionField;
+    std::uint16_t moduleField;
+    std::uint8_t baseCode;
+};
+BitFieldFields BitFieldRecord(const BitFieldPlace& place, std::uint32_t unitSize);
+BitFieldPlace BitFieldOf(const TSymbol& rec);
 
 // Location kinds beyond the memory classes and the registers (12). Over its
 // range a location of kind kLocationHome keeps the variable at its symbol's

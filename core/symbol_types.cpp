@@ -40,6 +40,19 @@ constexpr std::uint8_t kBaseSizes[34] = {1, 1, 1, 1, 2, 2, 4, 4, 4, 8, 1, 1, 4, 
 // ---------------------------------------------------------------------------
 // Types
 
+// The integer codes come in pairs, signed then unsigned: char 2, int 4,
+// long 6.
+BitFieldFields BitFieldRecord(const BitFieldPlace& place, std::uint32_t unitSize) {
+    const std::uint8_t signedCode = unitSize >= 4 ? 6 : unitSize == 2 ? 4 : 2;
+    return {static_cast<std::uint16_t>(place.width), static_cast<std::uint16_t>(place.position),
+            static_cast<std::uint8_t>(signedCode + (place.isSigned ? 0 : 1))};
+}
+
+BitFieldPlace BitFieldOf(const TSymbol& rec) {
+    const bool isSigned = rec.type == 2 || rec.type == 4 || rec.type == 6;
+    return {rec.moduleId & 31, rec.functionId, isSigned};
+}
+
 TSymbol* TSymboltabelle::TypeAt(int index) {
     typeIndex_ = index;
     const TSymbolList& list = lists_[sspTypedef];

@@ -199,7 +199,7 @@ private:
     std::string formatStructure(TWatchItem& item, const std::string& b);
     std::string formatPointer(TWatchItem& item, std::string_view data);
     std::string formatArray(TWatchItem& item, const std::string& b);
-    static std::string formatBitField(const TWatchItem& item, const std::string& b, int f);
+    std::string formatBitField(const TWatchItem& item, const std::string& b, int f) const;
     static std::string formatZeroTerminated(const std::string& b);
     std::string formatUnresolved(TWatchItem& item, const std::string& b);
     void writeItemValues(TWatchItem& item, std::string_view text);

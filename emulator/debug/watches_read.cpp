@@ -351,7 +351,7 @@ std::string TWatchTabelle::formatArray(TWatchItem& item, const std::string& b) {
     return formatElement(element, b);
 }
 
-std::string TWatchTabelle::formatBitField(const TWatchItem& item, const std::string& b, int f) {
+std::string TWatchTabelle::formatBitField(const TWatchItem& item, const std::string& b, int f) const {
     TSymbol* rec = item.typeRecord;
     if (rec == nullptr || b.empty()) return {};
     const BitFieldPlace place = BitFieldOf(*rec);
@@ -360,14 +360,24 @@ std::string TWatchTabelle::formatBitField(const TWatchItem& item, const std::str
     // place in that byte.
     const int pos = place.position + (item.memoryClass == 4 ? item.address.offset & 7 : 0);
     const int width = std::min(place.width, 16);
-    if (pos >= 32) return {};
-    std::uint32_t v = static_cast<std::uint8_t>(b[0]);
-    if (item.elementSize == 2 && b.size() >= 2) v = v * 256 + static_cast<std::uint8_t>(b[1]);
-    const std::uint32_t mask = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
-    v = (v & (mask << pos)) >> pos;
+    // The unit's bytes in the tool chain's order: a field may reach from
+    // one byte into the next.
+    const std::size_t unit = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(item.elementSize, 1)), 1,
+                                                     std::min<std::size_t>(b.size(), 4));
+    std::uint32_t unitValue = 0;
+    for (std::size_t i = 0; i < unit; ++i) {
+        const auto byte = static_cast<std::uint8_t>(b[littleEndian() ? unit - 1 - i : i]);
+        unitValue = unitValue << 8 | byte;
+    }
+    if (pos + width > static_cast<int>(8 * unit) || width <= 0) return {};
+    const std::uint32_t mask = (1u << width) - 1;
+    const std::uint32_t v = unitValue >> pos & mask;
     switch (f) {
     case display_format::Hex: return width <= 8 ? ByteToHex(v) : WordToHex(v);
-    case display_format::Decimal: return std::to_string(v);
+    case display_format::Decimal: {
+        const bool negative = place.isSigned && (v >> (width - 1) & 1) != 0;
+        return std::to_string(negative ? static_cast<std::int64_t>(v) - (std::int64_t{1} << width) : v);
+    }
     case display_format::Ascii: {
         std::string s;
         if (width >= 9) s += static_cast<char>(v >> 8);

@@ -294,7 +294,10 @@ TSymbol* TCdbLoader::convertChain(const CdbTypeChain& chain, std::size_t i, std:
         case 34: return addType(twoChars(e.number, false), 1, 0, baseCode, size, 34, address);
         case 35: return addType("", 0, 0, baseCode, size, 35, address);
         case 37: return addType(structName, 0, 0, 0, size, 37, address);
-        case 38: return addType("", e.bitWidth, 0, 0, size, 38, address);
+        case 38: {
+            const BitFieldFields f = BitFieldRecord({e.bitPosition, e.bitWidth, chain.sign != 'U'}, size);
+            return addType("", f.functionField, f.moduleField, f.baseCode, size, 38, address);
+        }
         default: return addType("", 0, 0, e.baseCode, size, e.typeClass, address);
         }
     };

@@ -454,8 +454,9 @@ void TOmfLoad::typedefs51(const TOmfRecord& rec) {
             break;
         }
         case 0x26: {
-            const bool word = def->typeIndex.value != 0;
-            addType("", def->bitWidth, def->bitOffset, word ? 5 : 3, word ? 2 : 1, klass, 0, 0, 0);
+            const std::uint32_t unit = def->typeIndex.value != 0 ? 2 : 1;
+            const BitFieldFields f = BitFieldRecord({def->bitOffset, def->bitWidth, false}, unit);
+            addType("", f.functionField, f.moduleField, f.baseCode, unit, klass, 0, 0, 0);
             break;
         }
         case 0x27: {
@@ -616,7 +617,9 @@ void TOmfLoad::typedef2(TOmfReader& reader, const TOmfRecord& rec) {
     }
     case 0x26: {
         const auto code = static_cast<std::uint8_t>(def->typeIndex.value & 0xFF);
-        addType("", def->bitWidth, def->bitOffset, code, baseSize(code), 38, 0, 0, Omf2Form);
+        const bool isSigned = code == 2 || code == 4 || code == 6;
+        const BitFieldFields f = BitFieldRecord({def->bitOffset, def->bitWidth, isSigned}, baseSize(code));
+        addType("", f.functionField, f.moduleField, f.baseCode, baseSize(code), 38, 0, 0, Omf2Form);
         break;
     }
     case 0x27: {

@@ -3,12 +3,14 @@
 // shows no value and refuses a write without touching the target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "core/ansi_case.hpp"
 #include "core/errors.hpp"
 #include "core/line_table.hpp"
+#include "emulator/debug/watch_types.hpp"
 #include "emulator/debug/watches.hpp"
 #include "host/load/loader.hpp"
 #include "host/options.hpp"
@@ -51,6 +54,13 @@ void writeLines(const std::string& path, const std::vector<std::string>& lines) 
     for (const auto& l : lines) out << l << '\n';
 }
 
+// Compiles <name>.c of the folder with the flags.
+void compileIn(const std::filesystem::path& dir, const std::string& name, const std::string& flags) {
+    const std::string command = "cd '" + dir.string() + "' && '" TARVEX_SDCC "' --debug " + flags + " " + name +
+                                ".c > sdcc.log 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 // Compiles tests/host/data/<name>.c with the flags into its own folder of
 // the work folder; answers the folder.
 std::filesystem::path compile(SdccHost& h, const std::string& name, const std::string& folder,
@@ -58,9 +68,7 @@ std::filesystem::path compile(SdccHost& h, const std::string& name, const std::s
     const std::filesystem::path dir = h.work.path() / folder;
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(test::sourceDir() / "tests" / "host" / "data" / (name + ".c"), dir / (name + ".c"));
-    const std::string command = "cd '" + dir.string() + "' && '" TARVEX_SDCC "' --debug " + flags + " " + name +
-                                ".c > sdcc.log 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    compileIn(dir, name, flags);
     return dir;
 }
 
@@ -388,10 +396,148 @@ TEST(SdccWatches, BitGlobalsShowTheirOwnBitOrNoValue) {
     }
 }
 
+// A watch's text in a display format.
+std::string watchText(SdccHost& h, const std::string& name, int format) {
+    auto item = TWatchTabelle::NewItem();
+    item->expression = name;
+    item->displayFormat = static_cast<std::uint8_t>(format);
+    h.object->Watches().Resolve(*item);
+    return h.object->Watches().ItemValueText(item.get());
+}
+
+// A C program written here, compiled in its own folder; answers the folder.
+std::filesystem::path compileText(SdccHost& h, const std::string& name, const std::string& text) {
+    const std::filesystem::path dir = h.work.path() / name;
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / (name + ".c")) << text;
+    compileIn(dir, name, "");
+    return dir;
+}
+
+int lineOf(const std::string& text, const std::string& mark) {
+    const std::size_t at = text.find(mark);
+    return at == std::string::npos ? 0 : static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1;
+}
+
+struct BitFieldDecl {
+    std::string name;
+    int width;
+};
+
+// Bit fields of char units at every position with every width that fits
+// there (a field that does not fit begins the next byte), then int fields
+// of 9 to 16 bits, which reach into the next byte.
+std::vector<BitFieldDecl> bitFieldDecls() {
+    std::set<std::pair<int, int>> open;
+    for (int p = 0; p < 8; ++p)
+        for (int w = 1; p + w <= 8; ++w) open.emplace(p, w);
+    std::vector<BitFieldDecl> out;
+    int pos = 0;
+    while (!open.empty()) {
+        // The narrowest open width here; with none, on to the next place
+        // that has one.
+        int width = pos == 0 ? open.begin()->first : 8 - pos;
+        if (const auto next = open.lower_bound({pos, 0}); next != open.end() && next->first == pos) {
+            width = next->second;
+            open.erase(next);
+        }
+        out.push_back({"c" + std::to_string(out.size()), width});
+        pos = (pos + width) % 8;
+    }
+    for (int w = 9; w <= 16; ++w) out.push_back({"i" + std::to_string(w), w});
+    return out;
+}
+
+// Structures of bit fields, signed and unsigned, as data, idata and xdata
+// globals and as elements of xdata arrays, each field given a value of its
+// own by the program. On the simulated board at the line after the
+// assignments every field's watch shows that value: its last width binary
+// digits by default, the value itself in decimal (a signed field's sign
+// extended from its top bit). SDCC's file gives every position and width
+// the family asks for (checked on the file itself).
+TEST(SdccWatches, EveryBitFieldShowsTheValueTheProgramGaveIt) {
+    const std::vector<BitFieldDecl> fields = bitFieldDecls();
+    struct Instance {
+        std::string expression;
+        bool isSigned;
+    };
+    std::vector<Instance> instances;
+    std::string text;
+    for (const bool isSigned : {false, true}) {
+        const std::string sign = isSigned ? "signed" : "unsigned";
+        const std::string tag = isSigned ? "bs" : "bu";
+        text += "struct " + tag + " {\n";
+        for (const auto& f : fields)
+            text += "    " + sign + (f.width > 8 ? " int " : " char ") + f.name + " : " + std::to_string(f.width) + ";\n";
+        text += "};\n";
+        const std::string d = "d" + tag, i = "i" + tag, x = "x" + tag, a = "a" + tag;
+        text += "struct " + tag + " " + d + ";\n__idata struct " + tag + " " + i + ";\n__xdata struct " + tag + " " +
+                x + ";\n__xdata struct " + tag + " " + a + "[3];\n";
+        for (const std::string& e : {d, i, x, a + "[0]", a + "[1]", a + "[2]"}) instances.push_back({e, isSigned});
+    }
+    std::mt19937 random(52);
+    std::map<std::string, long> assigned;
+    // One function per instance: sdcc takes minutes over one long one.
+    text += "volatile unsigned char out;\n";
+    std::string calls;
+    for (const auto& in : instances) {
+        const std::string set = "set" + std::to_string(&in - instances.data());
+        calls += "    " + set + "();\n";
+        text += "void " + set + "(void)\n{\n";
+        for (const auto& f : fields) {
+            const long span = 1L << f.width;
+            long v = static_cast<long>(random() % static_cast<unsigned long>(span));
+            if (in.isSigned && v >= span / 2) v -= span;
+            const std::string e = in.expression + "." + f.name;
+            assigned[e] = v;
+            text += "    " + e + " = " + std::to_string(v) + ";\n";
+        }
+        text += "}\n";
+    }
+    text += "void main(void)\n{\n" + calls + "    out = 1; /* stop */\n    for (;;)\n        ;\n}\n";
+
+    SdccHost h;
+    ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
+    const auto dir = compileText(h, "bitfields", text);
+    const auto cdb = readLines((dir / "bitfields.cdb").string());
+    // The places SDCC gave: every char position and width, signed and
+    // unsigned, and fields that reach over a byte's end.
+    std::set<std::string> places;
+    for (const auto& line : cdb)
+        for (std::size_t at = line.find("SB"); at != std::string::npos; at = line.find("SB", at + 1)) {
+            const std::size_t colon = line.find(':', at);
+            const std::string place = line.substr(at + 2, colon + 2 - at - 2);
+            const int pos = std::stoi(place), width = std::stoi(place.substr(place.find('$') + 1));
+            places.insert(pos + width > 8 ? std::string("across ") + place.back() : place);
+        }
+    for (const char sign : {'S', 'U'}) {
+        for (int p = 0; p < 8; ++p)
+            for (int w = 1; p + w <= 8; ++w)
+                EXPECT_TRUE(places.count(std::to_string(p) + "$" + std::to_string(w) + ":" + sign)) << p << " " << w;
+        EXPECT_TRUE(places.count(std::string("across ") + sign));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(load(h, (dir / "bitfields.cdb").string()));
+    ASSERT_NO_FATAL_FAILURE(runFromResetToLine(h, lineOf(text, "/* stop */")));
+    std::size_t wrong = 0;
+    for (const auto& in : instances)
+        for (const auto& f : fields) {
+            const std::string e = in.expression + "." + f.name;
+            const long v = assigned.at(e);
+            std::string binary;
+            for (int b = f.width - 1; b >= 0; --b) binary += (static_cast<unsigned long>(v) >> b & 1) != 0 ? '1' : '0';
+            const std::string shown = watchText(h, e), decimal = watchText(h, e, display_format::Decimal);
+            if (shown == binary && decimal == std::to_string(v)) continue;
+            if (++wrong <= 20) ADD_FAILURE() << e << " (width " << f.width << ") = " << v << ": shows " << shown << ", " << decimal;
+        }
+    EXPECT_EQ(wrong, 0u) << "of " << instances.size() * fields.size();
+}
+
 #else
 
 TEST(SdccWatches, EveryLocalShowsItsValueInItsFunctionAndNoneOutside) { GTEST_SKIP() << "sdcc is not installed"; }
 TEST(SdccWatches, BitGlobalsShowTheirOwnBitOrNoValue) { GTEST_SKIP() << "sdcc is not installed"; }
+TEST(SdccWatches, EveryBitFieldShowsTheValueTheProgramGaveIt) { GTEST_SKIP() << "sdcc is not installed"; }
 
 #endif
 
