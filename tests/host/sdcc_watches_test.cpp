@@ -533,11 +533,230 @@ TEST(SdccWatches, EveryBitFieldShowsTheValueTheProgramGaveIt) {
     EXPECT_EQ(wrong, 0u) << "of " << instances.size() * fields.size();
 }
 
+// The parts of a CDB type descriptor, each written by the generator below
+// as C and read back here from the simulator's bytes as the watch must
+// show them: an integer in its default display format (SDCC's order is
+// low byte first), a pointer as its memory and target address.
+enum class Part { U8, S8, S16, U16, S32, Enum, Inner, InnerArray, Bytes, PtrX, PtrD, PtrI, PtrP, PtrC, PtrG };
+struct PartRow {
+    Part part;
+    const char* declaration;  // with %s for the member's name
+    int size;
+};
+constexpr PartRow kParts[] = {
+    {Part::U8, "unsigned char %s", 1},        {Part::S8, "signed char %s", 1},
+    {Part::S16, "int %s", 2},                 {Part::U16, "unsigned int %s", 2},
+    {Part::S32, "long %s", 4},                {Part::Enum, "enum colour %s", 1},
+    {Part::Inner, "struct inner %s", 13},     {Part::InnerArray, "struct inner %s[2]", 26},
+    {Part::Bytes, "unsigned char %s[3]", 3},  {Part::PtrX, "__xdata struct inner *%s", 2},
+    {Part::PtrD, "__data struct inner *%s", 1}, {Part::PtrI, "__idata unsigned char *%s", 1},
+    {Part::PtrP, "__pdata unsigned char *%s", 1}, {Part::PtrC, "__code unsigned char *%s", 2},
+    {Part::PtrG, "struct inner *%s", 3},
+};
+const PartRow& partRow(Part p) {
+    for (const auto& r : kParts)
+        if (r.part == p) return r;
+    return kParts[0];
+}
+struct Member {
+    const char* name;
+    Part part;
+};
+// The members of the structures the program declares, in order.
+const std::vector<Member> kInner = {{"x", Part::U8}, {"y", Part::S16}, {"z", Part::S32},
+                                    {"w", Part::S8}, {"u", Part::U16}, {"c", Part::Enum}, {"v", Part::S16}};
+const std::vector<Member> kOuter = {{"k", Part::S8},    {"in", Part::Inner}, {"arr", Part::InnerArray},
+                                    {"px", Part::PtrX}, {"pd", Part::PtrD},  {"pg", Part::PtrG},
+                                    {"pc", Part::PtrC}, {"pi", Part::PtrI},  {"pp", Part::PtrP},
+                                    {"col", Part::Enum}, {"b", Part::Bytes}, {"n", Part::U16}};
+
+// SDCC packs a structure's members without gaps.
+unsigned sizeOf(const std::vector<Member>& members) {
+    unsigned size = 0;
+    for (const auto& m : members) size += static_cast<unsigned>(partRow(m.part).size);
+    return size;
+}
+
+std::string declare(const Member& m) {
+    char text[80];
+    std::snprintf(text, sizeof text, partRow(m.part).declaration, m.name);
+    return text;
+}
+
+// The simulator's memories as a watch reaches them.
+struct Memories {
+    SdccHost& h;
+    char space;  // 'D' internal, 'X' external, 'C' code
+    std::uint8_t at(unsigned address) const {
+        if (space == 'D') return h.board.internal(static_cast<std::uint8_t>(address));
+        if (space == 'C') return h.board.code(h.board.hardwareBank(), static_cast<std::uint16_t>(address));
+        return h.board.xdata(static_cast<std::uint16_t>(address));
+    }
+    unsigned value(unsigned address, int size) const {
+        unsigned v = 0;
+        for (int i = size; i-- > 0;) v = v << 8 | at(address + static_cast<unsigned>(i));
+        return v;
+    }
+};
+
+std::string hex(unsigned v, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, v);
+    return text;
+}
+
+// Every leaf below `expression` (at `address` of `memory`) with the text its
+// watch must show, read from the simulator's bytes.
+void leaves(const Memories& memory, const std::string& expression, unsigned address, const std::vector<Member>& members,
+            std::map<std::string, std::string>& out, int depth = 0, const std::string& separator = ".") {
+    unsigned offset = 0;
+    for (const Member& m : members) {
+        const std::string e = expression + separator + m.name;
+        const unsigned at = address + offset;
+        offset += static_cast<unsigned>(partRow(m.part).size);
+        auto pointee = [&](char space, unsigned target) {
+            if (depth == 0) leaves(Memories{memory.h, space}, e, target, kInner, out, depth + 1, "->");
+        };
+        const unsigned v = memory.value(at, partRow(m.part).size);
+        switch (m.part) {
+        case Part::U8:
+        case Part::Enum: out[e] = hex(v, 2); break;
+        case Part::S8: out[e] = std::to_string(static_cast<std::int8_t>(v)); break;
+        case Part::S16: out[e] = std::to_string(static_cast<std::int16_t>(v)); break;
+        case Part::U16: out[e] = hex(v, 4); break;
+        case Part::S32: out[e] = std::to_string(static_cast<std::int32_t>(v)); break;
+        case Part::Inner: leaves(memory, e, at, kInner, out, depth); break;
+        case Part::InnerArray:
+            for (unsigned i = 0; i < 2; ++i)
+                leaves(memory, e + "[" + std::to_string(i) + "]", at + sizeOf(kInner) * i, kInner, out, depth);
+            break;
+        case Part::Bytes:
+            // An element of an array shows in brackets.
+            for (unsigned i = 0; i < 3; ++i) out[e + "[" + std::to_string(i) + "]"] = "[" + hex(memory.at(at + i), 2) + "]";
+            break;
+        case Part::PtrX: out[e] = "Ext." + hex(v, 4), pointee('X', v); break;
+        case Part::PtrD: out[e] = "Int." + hex(v, 4), pointee('D', v); break;
+        case Part::PtrI: out[e] = "Int." + hex(v, 4), out["*" + e] = hex(Memories{memory.h, 'D'}.at(v), 2); break;
+        case Part::PtrP: out[e] = "Ext." + hex(v, 4), out["*" + e] = hex(Memories{memory.h, 'X'}.at(v), 2); break;
+        case Part::PtrC: out[e] = "Prg." + hex(v, 4), out["*" + e] = hex(Memories{memory.h, 'C'}.at(v), 2); break;
+        case Part::PtrG: {
+            // SDCC's tags: 0x00 external, 0x40 internal, 0x60 paged, 0x80 code.
+            const unsigned tag = v >> 16, target = v & 0xFFFF;
+            const char space = tag == 0x40 ? 'D' : tag == 0x80 ? 'C' : 'X';
+            out[e] = (space == 'D' ? "Int." : space == 'C' ? "Prg." : "Ext.") + hex(target, 4);
+            pointee(space, target);
+            break;
+        }
+        }
+    }
+}
+
+// A program of nested structures, arrays of structures, enumerations and
+// pointers of every SDCC kind (pointing into data, idata, xdata, pdata and
+// code), placed in data, idata and xdata, its numbers set at random. On the
+// simulated board at the line after the assignments, every leaf of every
+// variable (each member, each element, each pointer and each member of
+// what it points to) shows what the simulator's bytes hold there.
+TEST(SdccWatches, EveryPartOfATypeDescriptorShowsTheSimulatorsBytes) {
+    std::string text = "enum colour { RED, GREEN = 5, BLUE = 200 };\nstruct inner {\n";
+    for (const auto& m : kInner) text += "    " + declare(m) + ";\n";
+    text += "};\nstruct outer {\n";
+    for (const auto& m : kOuter) text += "    " + declare(m) + ";\n";
+    text += "};\n"
+            "struct inner din;\n__idata struct inner iin;\n__xdata struct inner xin;\n"
+            "__code struct inner cin = {1, -2, 3, -4, 5, GREEN, 7};\n"
+            "__code unsigned char table[4] = {0x11, 0x22, 0x33, 0x44};\n__pdata unsigned char pv;\n"
+            "__idata struct outer io;\n__xdata struct outer xo[2];\n"
+            "volatile unsigned char out;\n";
+    std::mt19937 random(126);
+    auto number = [&](Part p) -> std::string {
+        switch (p) {
+        case Part::Enum: return std::vector<std::string>{"RED", "GREEN", "BLUE"}[random() % 3];
+        case Part::S8: return std::to_string(static_cast<int>(random() % 256) - 128);
+        case Part::S16: return std::to_string(static_cast<int>(random() % 65536) - 32768);
+        case Part::S32: return std::to_string(static_cast<std::int32_t>(random())) + "L";
+        case Part::U16: return std::to_string(random() % 65536);
+        default: return std::to_string(random() % 256);
+        }
+    };
+    // Numbers everywhere, then each outer's pointers at targets of their kinds.
+    std::vector<std::string> sets;
+    auto setInner = [&](const std::string& e) {
+        for (const auto& m : kInner) sets.push_back(e + "." + m.name + " = " + number(m.part) + ";");
+    };
+    for (const std::string e : {"din", "iin", "xin"}) setInner(e);
+    const std::vector<std::array<std::string, 7>> pointers = {
+        {"io", "&xin", "&din", "&din", "&table[1]", "&iin.x", "&pv"},
+        {"xo[0]", "&xin", "&din", "&xin", "&table[3]", "&iin.w", "&pv"},
+        {"xo[1]", "&xin", "&din", "&cin", "&table[0]", "&iin.c", "&pv"},
+    };
+    for (const auto& p : pointers) {
+        const std::string& e = p[0];
+        for (const auto& m : kOuter)
+            if (m.part == Part::S8 || m.part == Part::U16 || m.part == Part::Enum)
+                sets.push_back(e + "." + m.name + " = " + number(m.part) + ";");
+        setInner(e + ".in");
+        setInner(e + ".arr[0]");
+        setInner(e + ".arr[1]");
+        for (int i = 0; i < 3; ++i) sets.push_back(e + ".b[" + std::to_string(i) + "] = " + number(Part::U8) + ";");
+        const char* names[] = {"px", "pd", "pg", "pc", "pi", "pp"};
+        for (int i = 0; i < 6; ++i) sets.push_back(e + "." + names[i] + " = " + p[static_cast<std::size_t>(i) + 1] + ";");
+    }
+    sets.push_back("pv = " + number(Part::U8) + ";");
+    // A function of at most 40 lines each: sdcc takes long over one long one.
+    std::string calls;
+    for (std::size_t i = 0; i < sets.size(); i += 40) {
+        const std::string f = "set" + std::to_string(i / 40);
+        calls += "    " + f + "();\n";
+        text += "void " + f + "(void)\n{\n";
+        for (std::size_t j = i; j < std::min(sets.size(), i + 40); ++j) text += "    " + sets[j] + "\n";
+        text += "}\n";
+    }
+    text += "void main(void)\n{\n" + calls + "    out = 1; /* stop */\n    for (;;)\n        ;\n}\n";
+
+    SdccHost h;
+    ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
+    const auto dir = compileText(h, "types", text);
+    const auto cdb = readLines((dir / "types.cdb").string());
+    ASSERT_NO_FATAL_FAILURE(load(h, (dir / "types.cdb").string()));
+    ASSERT_NO_FATAL_FAILURE(runFromResetToLine(h, lineOf(text, "/* stop */")));
+
+    // Where SDCC placed the variables, from its linker records.
+    std::map<std::string, unsigned> placed;
+    for (const auto& line : cdb)
+        if (startsWith(line, "L:G$")) {
+            std::size_t at = 0;
+            placed[cut(line, at, '$', '$')] = hexAfterColon(line);
+        }
+    // The test's sizes are SDCC's.
+    ASSERT_EQ(static_cast<unsigned>(partRow(Part::Inner).size), sizeOf(kInner));
+    for (const auto& line : cdb) {
+        const std::string size = "({" + std::to_string(startsWith(line, "S:G$io$") ? sizeOf(kOuter) : sizeOf(kInner)) + "}";
+        if (startsWith(line, "S:G$io$") || startsWith(line, "S:G$din$")) {
+            EXPECT_NE(line.find(size), std::string::npos) << line;
+        }
+    }
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, space] : std::vector<std::pair<std::string, char>>{{"din", 'D'}, {"iin", 'D'}, {"xin", 'X'}})
+        leaves(Memories{h, space}, name, placed.at(name), kInner, expected);
+    leaves(Memories{h, 'D'}, "io", placed.at("io"), kOuter, expected);
+    for (unsigned i = 0; i < 2; ++i)
+        leaves(Memories{h, 'X'}, "xo[" + std::to_string(i) + "]", placed.at("xo") + sizeOf(kOuter) * i, kOuter,
+               expected);
+    std::size_t wrong = 0;
+    for (const auto& [e, held] : expected) {
+        const std::string shown = watchText(h, e);
+        if (shown != held && ++wrong <= 20) ADD_FAILURE() << e << ": shows " << shown << ", the board holds " << held;
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << expected.size();
+}
+
 #else
 
 TEST(SdccWatches, EveryLocalShowsItsValueInItsFunctionAndNoneOutside) { GTEST_SKIP() << "sdcc is not installed"; }
 TEST(SdccWatches, BitGlobalsShowTheirOwnBitOrNoValue) { GTEST_SKIP() << "sdcc is not installed"; }
 TEST(SdccWatches, EveryBitFieldShowsTheValueTheProgramGaveIt) { GTEST_SKIP() << "sdcc is not installed"; }
+TEST(SdccWatches, EveryPartOfATypeDescriptorShowsTheSimulatorsBytes) { GTEST_SKIP() << "sdcc is not installed"; }
 
 #endif
 
