@@ -186,13 +186,30 @@ void TUbrofLoad::placedBank(std::uint32_t value) {
     if (banking_) bank_ = static_cast<std::uint8_t>((value >> 16) & 0xFF);
 }
 
-// A code address from a 32-bit value: the bank from bits 16..23 when the
-// file uses banking; every bank for an offset outside the banked area.
-TBankAdresse TUbrofLoad::placed(std::uint32_t value) const {
+// A code address from a 32-bit value, for code, lines, labels and
+// locations alike: the bank from bits 16..23 when the file uses banking;
+// every bank for an offset outside the banked area. An unbanked file's
+// addresses end at 0xFFFF and a banked file's bits 24..31 name nothing: such
+// a value has no place.
+std::optional<TBankAdresse> TUbrofLoad::place(std::uint32_t value) const {
     const auto offset = static_cast<std::uint16_t>(value & 0xFFFF);
-    if (!banking_) return UnbankedAdresse(offset);
+    if (!banking_) return value > 0xFFFF ? std::nullopt : std::optional(UnbankedAdresse(offset));
+    if ((value >> 24) != 0) return std::nullopt;
     if (offset < areaStart_ || offset > areaEnd_) return AllBanksAdresse(offset);
     return BankedAdresse(static_cast<std::uint8_t>((value >> 16) & 0xFF), offset);
+}
+
+// The survey refused every file with a value that has no place.
+TBankAdresse TUbrofLoad::placed(std::uint32_t value) const {
+    const std::optional<TBankAdresse> at = place(value);
+    if (!at) throw EVokWinAddressError(FmtLoadStr(66, value));
+    return *at;
+}
+
+// The code addresses a variable names: a label's own, its locations'.
+void TUbrofLoad::codeValues(const TUbrofVariable& v, std::vector<std::uint32_t>& out) {
+    if ((v.kind == 2 || v.kind == 4) && kindOfSegment(v.segmentType) == sspProgram) out.push_back(v.value);
+    for (const auto& l : v.locations) out.push_back(l.address);
 }
 
 // A run of code ends with its 64 KiB: an unbanked file has nothing above
@@ -233,6 +250,7 @@ void TUbrofLoad::survey(const std::vector<std::uint8_t>& bytes) {
         std::uint32_t value;
     };
     std::vector<Step> steps;
+    std::vector<std::uint32_t> labels;
     try {
         while (!reader.Eof()) {
             const auto rec = reader.NextRecord();
@@ -245,8 +263,13 @@ void TUbrofLoad::survey(const std::vector<std::uint8_t>& bytes) {
                 steps.push_back({Step::Kind::Line, 0, 0});
             } else if (const auto* b = std::get_if<TUbrofBanking>(&rec->body)) {
                 if ((b->flags & 2) != 0) banking_ = true;
+            } else if (const auto* f = std::get_if<TUbrofFunction>(&rec->body)) {
+                for (const auto& v : f->variables) codeValues(v, labels);
+            } else if (const auto* block = std::get_if<TUbrofBlock>(&rec->body)) {
+                for (const auto& v : block->variables) codeValues(v, labels);
             } else if (const auto* s = std::get_if<TUbrofSymbol>(&rec->body)) {
                 if (rec->tag == ubrof::SymbolValue) continue;
+                codeValues(s->variable, labels);
                 const std::string upper = AnsiUpperCase(s->variable.name);
                 const std::uint32_t value = s->variable.value;
                 if (upper == "?BANK_LOW") banking_ = true, areaStart_ = static_cast<std::uint16_t>(value & 0xFFFF);
@@ -260,6 +283,8 @@ void TUbrofLoad::survey(const std::vector<std::uint8_t>& bytes) {
     } catch (const EUbrofRecord&) {
     } catch (const EReadError&) {
     }
+    // Labels are placed once the file's banking is known, as code is.
+    for (const std::uint32_t value : labels) placed(value);
     Cursor at;
     for (const Step& step : steps) {
         switch (step.kind) {

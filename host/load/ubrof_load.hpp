@@ -12,6 +12,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,9 @@ private:
     void touch(const TBankAdresse& address, std::uint16_t lastOffset);
     void codeBytes(const std::string& bytes);
     void codePosition(std::uint8_t segmentType, std::uint32_t value);
+    std::optional<TBankAdresse> place(std::uint32_t value) const;
     TBankAdresse placed(std::uint32_t value) const;
+    static void codeValues(const TUbrofVariable& v, std::vector<std::uint32_t>& out);
     void placedBank(std::uint32_t value);
     TSymbol* variable(const TUbrofVariable& v);
     void locations(const std::vector<TUbrofLocation>& items, TSymbol* symbol);

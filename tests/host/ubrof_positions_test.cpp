@@ -1,4 +1,4 @@
-// Where a UBROF file's code and lines land, for code positions across the
+// Where a UBROF file's code, lines and code labels land, for code positions across the
 // whole 32-bit range and banking declared before, after or never: the board's
 // code planes equal those of the same program written as Intel HEX and
 // loaded the same way, and the line table holds the file's lines where the
@@ -25,8 +25,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The test's own description of a file: what each record says.
 struct Op {
-    enum Kind : std::uint8_t { Position, DataPosition, Code, Line, Banking, BankLow, BankHigh } kind;
-    std::uint32_t value = 0;  // position, line number or bank limit
+    enum Kind : std::uint8_t { Position, DataPosition, Code, Line, Banking, BankLow, BankHigh, Label } kind;
+    std::uint32_t value = 0;  // position, line number, bank limit or a code label's value
     Bytes bytes;              // code
 };
 using Module = std::vector<Op>;
@@ -35,6 +35,9 @@ using Program = std::vector<Module>;
 // The rig's banking before the load: its banked area.
 constexpr std::uint16_t RigAreaStart = 0x8000, RigAreaEnd = 0xFFFF;
 constexpr int SpaceBanks = 4;
+
+// A code label's name tells its value.
+std::string labelName(std::uint32_t value) { return "L" + std::to_string(value); }
 
 Bytes ubrofOf(const Program& program) {
     UbrofBytes f;
@@ -53,6 +56,7 @@ Bytes ubrofOf(const Program& program) {
             case Op::Banking: f.bytes({0x53, 0x00, 0x02}); break;
             case Op::BankLow: f.bytes({0x4C, 2, 0, 1}).d(op.value).l("?BANK_LOW").w(0).l(""); break;
             case Op::BankHigh: f.bytes({0x4C, 2, 0, 1}).d(op.value).l("?bank_high").w(0).l(""); break;
+            case Op::Label: f.bytes({0x4C, 2, 0, 1}).d(op.value).l(labelName(op.value)).w(0).l(""); break;
             }
         }
         f.bytes({0x3D, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -79,6 +83,13 @@ struct Expected {
         void add(std::uint16_t o) { low = std::min(low, o), high = std::max(high, o), used = true; }
     };
     std::vector<Range> modules;  // the entered ones, in number order
+    struct Label {
+        std::string name;
+        bool allBanks;
+        int bank;
+        std::uint16_t offset;
+    };
+    std::vector<Label> labels;
 };
 
 Expected model(const Program& program) {
@@ -122,6 +133,12 @@ Expected model(const Program& program) {
         for (const Op& op : m) {
             if (op.kind == Op::Position) runStart = next = op.value, inCode = true;
             if (op.kind == Op::DataPosition) inCode = false;
+            if (op.kind == Op::Label) {
+                // A label is placed as code at its value is.
+                const auto at = place(op.value, op.value);
+                if (!at) return refusal;
+                e.labels.push_back({labelName(op.value), at->all, at->all ? 0 : at->bank, at->offset});
+            }
             if (op.kind == Op::Line) {
                 const auto at = place(next, runStart);
                 if (!at) return refusal;
@@ -309,6 +326,15 @@ void expectLandsAsModelled(const Program& program, Space& space, const std::stri
             EXPECT_EQ(l->address.bank, x.bank) << where;
         }
     }
+    for (const Expected::Label& x : e.labels) {
+        const TSymbol* label = r.symbols.KindList(sspProgram)->FindByName(x.name, 0, 0);
+        ASSERT_NE(label, nullptr) << what << ", label " << x.name;
+        EXPECT_EQ(label->address.offset, x.offset) << what << ", label " << x.name;
+        EXPECT_EQ(label->address.allBanks, x.allBanks) << what << ", label " << x.name;
+        if (x.bank >= 0 && !x.allBanks) {
+            EXPECT_EQ(label->address.bank, x.bank) << what << ", label " << x.name;
+        }
+    }
     for (std::size_t m = 0; m < e.modules.size(); ++m) {
         const TSymbol* module = r.symbols.FunctionRecord(static_cast<std::uint16_t>(m + 1), 0);
         ASSERT_NE(module, nullptr) << what << ", module " << m + 1;
@@ -334,6 +360,10 @@ TEST(UbrofPositions, NamedShapesLandWhereTheFilePutsThem) {
         bool banks;
     } cases[] = {
         {"four bytes at 0x10000 in an unbanked file", {{position(0x10000), line(1), code(4, 0x11)}}, false},
+        {"a code label at 0x12345 in an unbanked file", {{position(0x2345), code(4, 0x11), {Op::Label, 0x12345, {}}}},
+         false},
+        {"a code label at 0x12345 in a banked file", {{Banked, position(0x018000), {Op::Label, 0x12345, {}}}}, true},
+        {"a code label at 0x1000000 in a banked file", {{Banked, {Op::Label, 0x1000000, {}}}}, true},
         {"banked code placed before the module that declares banking",
          {{position(0x018000), line(1), code(4, 0x11)}, {position(0x028000), line(2), code(4, 0x21)}, {Banked}},
          true},
@@ -437,6 +467,7 @@ TEST(UbrofPositions, GeneratedProgramsLandAsTheirHexOrAreRefusedWhole) {
                     if (toTop && pick(4) != 0) break;
                 }
                 if (pick(3) == 0) m.push_back(line(++lineNumber));
+                if (pick(4) == 0) m.push_back({Op::Label, at(), {}});
             }
         }
         if (banking == 1) program.front().insert(program.front().begin(), Banked);
