@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/errors.hpp"
@@ -233,7 +234,7 @@ std::string firstDifference(const Planes& a, const Planes& b) {
 // address. Each case starts from erased code memory, empty tables and the
 // rig's banked area.
 struct Space {
-    explicit Space(bool fourBanks) : banks(fourBanks) {
+    explicit Space(bool fourBanks, std::uint16_t start = RigAreaStart) : banks(fourBanks), areaStart(start) {
         for (LoaderRig* r : {&ubrof, &hex})
             if (banks) r->fourBanks();
         seen[0] = planes(ubrof);
@@ -249,7 +250,7 @@ struct Space {
                     if (p[i] != 0xFF) t.setCode(i >> 16, static_cast<std::uint16_t>(i & 0xFFFF), 0xFF), p[i] = 0xFF;
             });
             if (!banks) continue;
-            rigs[n]->banking->SetBankedAreaStart(RigAreaStart);
+            rigs[n]->banking->SetBankedAreaStart(areaStart);
             rigs[n]->banking->SetBankedAreaEnd(RigAreaEnd);
         }
     }
@@ -261,6 +262,7 @@ struct Space {
         return q;
     }
     bool banks;
+    std::uint16_t areaStart;  // 0: left at the default
     LoaderRig ubrof, hex;
     std::array<Planes, 2> seen;  // what each rig's planes held at the last look
 };
@@ -487,6 +489,54 @@ TEST(UbrofPositions, GeneratedProgramsLandAsTheirHexOrAreRefusedWhole) {
     // The family holds both outcomes in good measure.
     EXPECT_GT(refused, Programs / 5);
     EXPECT_LT(refused, Programs * 4 / 5);
+}
+
+// Banked code (banks 0 to 3, at 0x8000 and above) of files that declare
+// banking but no limits, with the project's banked area left at its default:
+// the code and the lines land as they do with the banked area 0x8000-0xFFFF,
+// each in the bank the file names, and the load neither fails nor reports an
+// error.
+TEST(UbrofPositions, BankedCodeWithTheDefaultAreaLandsInItsOwnBank) {
+    std::mt19937 random(124);
+    const auto pick = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    Space rigArea(true), defaultArea(true, 0);
+    for (int n = 0; n < 40; ++n) {
+        Program program(1 + pick(3));
+        std::uint32_t lineNumber = 0;
+        std::uint8_t fill = 1;
+        for (Module& m : program) {
+            for (std::uint32_t runs = 1 + pick(3); runs > 0; --runs) {
+                const std::uint32_t offset = 0x8000 + pick(0x7F00);
+                m.push_back(position(pick(SpaceBanks) << 16 | offset));
+                m.push_back(line(++lineNumber));
+                m.push_back(code(1 + pick(24), fill));
+                fill = static_cast<std::uint8_t>(fill == 0xDB ? 1 : fill + 37);
+            }
+        }
+        program.front().insert(program.front().begin(), Banked);
+        const Bytes file = ubrofOf(program);
+        const std::string what = "program " + std::to_string(n);
+        std::array<Planes, 2> seen;
+        std::array<std::vector<std::tuple<std::int32_t, bool, int, std::uint16_t>>, 2> lines;
+        Space* spaces[] = {&rigArea, &defaultArea};
+        for (std::size_t i = 0; i < 2; ++i) {
+            Space& space = *spaces[i];
+            space.erase();
+            LoaderRig& r = space.ubrof;
+            ASSERT_TRUE(r.run(space.request(r, r.file("p.r03", file), fileformat::Ubrof))) << what;
+            // "File loaded" (the rigs share one status window).
+            EXPECT_FALSE(r.loader->Failed()) << what;
+            EXPECT_EQ(r.loader->ErrorCount(), 0) << what;
+            seen[i] = space.seen[0] = planes(r);
+            for (std::size_t k = 0; k < r.lines.Count(); ++k) {
+                const TZeilennummer* l = r.lines.Items(k);
+                lines[i].emplace_back(l->line, l->address.allBanks, l->address.bank, l->address.offset);
+            }
+            EXPECT_EQ(space.ubrof.banking->BankedAreaStart(), space.areaStart) << what;
+        }
+        EXPECT_EQ(firstDifference(seen[1], seen[0]), "none") << what;
+        EXPECT_EQ(lines[1], lines[0]) << what;
+    }
 }
 
 }  // namespace
