@@ -7,6 +7,7 @@
 #include "core/value_stream.hpp"
 #include "emulator/debug/select_table.hpp"
 #include "emulator/debug/watches.hpp"
+#include "host/load/file_formats.hpp"
 
 namespace tarvex {
 
@@ -131,20 +132,8 @@ std::string_view MemoryKindName(std::uint8_t kind) {
 }
 
 std::string_view FileFormatName(std::uint8_t format) {
-    switch (format) {
-    case fileformat::Binary:
-    case fileformat::IntelHex:
-    case fileformat::Object:
-    case fileformat::Omf51:
-    case fileformat::Ubrof:
-    case fileformat::HexDump:
-    case fileformat::AssemblerList:
-    case fileformat::AssemblerSource:
-    case fileformat::AvrObject:
-        return LoadStr(215 + format);
-    default:
-        return {};
-    }
+    const int name = FileFormatOf(format).nameString;
+    return name != 0 ? LoadStr(name) : std::string_view();
 }
 
 namespace {

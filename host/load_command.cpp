@@ -9,10 +9,7 @@ namespace tarvex {
 std::uint8_t LoadNotification(std::uint8_t memoryKind, std::uint8_t format) {
     switch (memoryKind) {
     case memkind::Program:
-        return format == fileformat::Binary || format == fileformat::IntelHex || format > fileformat::Last ||
-                       (format >= fileformat::HexDump && format <= fileformat::AssemblerSource)
-                   ? 1
-                   : 8;
+        return FileFormatOf(format).notification;
     case memkind::IntData:
         return 2;
     case memkind::ExtData:
@@ -28,12 +25,7 @@ std::uint8_t LoadNotification(std::uint8_t memoryKind, std::uint8_t format) {
 
 bool ExecuteLoadCommand(TVokWinLoader& loader, INotifier& notifier, const TKommandoStruktur& command) {
     TKommandoStruktur r = command;
-    if (r.fileFormat == fileformat::Object) {
-        const TCompiler compiler = loader.Target().options.HochsprachenTyp();
-        r.fileFormat = compiler == TCompiler::C51_IAR    ? fileformat::Ubrof
-                       : compiler == TCompiler::C51_SDCC ? fileformat::Cdb
-                                                         : fileformat::Omf51;
-    }
+    if (r.fileFormat == fileformat::Object) r.fileFormat = FormatOfCompiler(loader.Target().options.HochsprachenTyp());
     // Every format goes through the loader, whose validation shows a refusal
     // in its form; UBROF too, so that "LoadSystem" converts it alike.
     loader.Load(r);

@@ -56,12 +56,6 @@ std::string LoadValueNotValid(int what) {
     return std::string(LoadStr(107)) + ": " + FmtLoadStr(211, std::string(LoadStr(what)));
 }
 
-FormatLoader FormatLoaderOf(std::uint8_t format) {
-    static constexpr std::array<FormatLoader, fileformat::Last + 1> table = {
-        &LoadBinary, &LoadIntelHex, nullptr, &LoadOmf, &LoadUbrof, nullptr, nullptr, nullptr, &LoadAvrObject, &LoadCdb};
-    return format < table.size() ? table[format] : nullptr;
-}
-
 TBasisVokWinLoader::TBasisVokWinLoader(LoaderTarget target) : target_(target) {}
 
 TBasisVokWinLoader::~TBasisVokWinLoader() = default;
@@ -192,7 +186,7 @@ void TBasisVokWinLoader::runLoad(const TKommandoStruktur& request) {
             buffer_.assign(isProgram_ ? ProgramBufferSize : DataBufferSize, 0);
             fill_ = written_ = 0;
             rewriter_.Reset();
-            FormatLoaderOf(format_)(static_cast<TVokWinLoader&>(*this));
+            FileFormatOf(format_).loader(static_cast<TVokWinLoader&>(*this));
             writeAfterCancel_ = false;
             // Whatever the format loader made of it, a cancelled load failed.
             if (cancelled_) failed_ = true;
@@ -260,8 +254,7 @@ void TBasisVokWinLoader::loadCdbCode() {
 
 void TBasisVokWinLoader::afterLoader() {
     using platform::LoadField;
-    if (format_ == fileformat::Omf51 || format_ == fileformat::Ubrof || format_ == fileformat::AvrObject ||
-        format_ == fileformat::Cdb) {
+    if (FileFormatOf(format_).carriesSymbols) {
         target_.options.SetLoadDirName(directoryOf(fileName_));
         // A HiTech object file carries no code: it is in the ".hex" beside it.
         if (target_.options.HochsprachenTyp() == TCompiler::C51_HiTech && request_.memoryKind == memkind::Program &&
@@ -353,20 +346,16 @@ void TBasisVokWinLoader::CheckLoadOptions(TKommandoStruktur& r) {
         (r.options & (loadflag::Convert1 | loadflag::Convert2)))
         throw EVokWinFileError(LoadValueNotValid(212));
     const bool dataMemory = r.memoryKind >= memkind::IntData && r.memoryKind <= memkind::System;
-    if (dataMemory && r.fileFormat >= fileformat::Object) throw EVokWinFileError(LoadValueNotValid(213));
-    if (r.memoryKind == memkind::Symbol &&
-        !(r.fileFormat == fileformat::Object || r.fileFormat == fileformat::Omf51 ||
-          r.fileFormat == fileformat::Ubrof || r.fileFormat == fileformat::AvrObject ||
-          r.fileFormat == fileformat::Cdb))
-        throw EVokWinFileError(LoadValueNotValid(213));
+    // Data memory takes code formats only; a format without a loader is
+    // refused below.
+    const bool object = FileFormatOf(r.fileFormat).carriesSymbols;
+    if (dataMemory && object) throw EVokWinFileError(LoadValueNotValid(213));
+    if (r.memoryKind == memkind::Symbol && !object) throw EVokWinFileError(LoadValueNotValid(213));
 
     const TCompiler compiler = target_.options.HochsprachenTyp();
     std::uint8_t format = r.fileFormat;
-    if (format == fileformat::Object)
-        format = compiler == TCompiler::C51_IAR    ? fileformat::Ubrof
-                 : compiler == TCompiler::C51_SDCC ? fileformat::Cdb
-                                                   : fileformat::Omf51;
-    if (!FormatLoaderOf(format)) throw EVokWinFileError(LoadValueNotValid(213));
+    if (format == fileformat::Object) format = FormatOfCompiler(compiler);
+    if (!FileFormatOf(format).loader) throw EVokWinFileError(LoadValueNotValid(213));
 
     if (r.memoryKind != memkind::Program)
         r.options = static_cast<std::uint8_t>(r.options & ~(loadflag::Convert1 | loadflag::Convert2 |
@@ -376,10 +365,7 @@ void TBasisVokWinLoader::CheckLoadOptions(TKommandoStruktur& r) {
 
     fileName_ = r.text1;
     format_ = format;
-    dialect_ = format == fileformat::Ubrof ? 1
-               : format == fileformat::Cdb ? 3
-               : (compiler == TCompiler::C51_KSC || compiler == TCompiler::Pascal51_KSC) ? 4
-                                                                                           : 0;
+    dialect_ = tarvex::SymbolDialect(format, compiler);
     rewriter_.SetMode((r.options & loadflag::Convert1) ? 1 : (r.options & loadflag::Convert2) ? 2 : 0);
     rewriter_.SetMaxBytes(target_.banking ? target_.banking->MaxCountBefehlsBytes() : 3);
     pellunarFlag_ = (r.options & loadflag::PellunarLinesOnly) != 0;

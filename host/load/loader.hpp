@@ -6,8 +6,9 @@
 //
 // Every format loader writes its code through AppendCode/FlushBuffer, so the
 // port rewrite, the bank passes and the download's block rules hold for all
-// of them. Format loaders are free functions of the dispatch table
-// (FormatLoaderOf); a format without one is refused by the validation.
+// of them. Format loaders are free functions named by the formats' rows
+// (host/load/file_formats.hpp); a format without one is refused by the
+// validation.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "core/intel_hex.hpp"
 #include "core/component.hpp"
 #include "host/command_record.hpp"
+#include "host/load/file_formats.hpp"
 #include "host/load/port_rewrite.hpp"
 
 namespace tarvex {
@@ -71,11 +73,6 @@ void LoadOmf(TVokWinLoader& loader);
 void LoadUbrof(TVokWinLoader& loader);
 void LoadAvrObject(TVokWinLoader& loader);
 void LoadCdb(TVokWinLoader& loader);
-
-using FormatLoader = void (*)(TVokWinLoader&);
-// The loader of a resolved format code; null for a format this build cannot
-// load (the validation refuses it).
-FormatLoader FormatLoaderOf(std::uint8_t format);
 
 // Texts of the validation.
 std::string LoadValueNotValid(int what);  // "Load: Value in <what> not valid"

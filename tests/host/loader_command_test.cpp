@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "core/errors.hpp"
+#include "host/command.hpp"
+#include "host/load/file_formats.hpp"
 #include "tests/host/loader_rig.hpp"
 
 namespace tarvex::test {
@@ -124,6 +126,78 @@ TEST(LoadCommand, NotificationByMemoryAndFormat) {
     EXPECT_EQ(LoadNotification(memkind::System, fileformat::Binary), 7);
     EXPECT_EQ(LoadNotification(memkind::Symbol, fileformat::Omf51), 4);
     EXPECT_EQ(LoadNotification(memkind::Trace, fileformat::Binary), 0);
+}
+
+// Every format code, through the loader's validation and the command texts:
+// its name, whether a program load, a data load and a symbols-only load of
+// it are taken, the symbol dialect of its load and its notification, as
+// this table of the formats says; the rows cover codes 0 to the last and no
+// more. "Object" is taken as the tool chain's format.
+TEST(FileFormats, EveryRowIsWhatTheLoadAndTheTextsDo) {
+    constexpr int None = -1;
+    const struct {
+        std::uint8_t code;
+        const char* name;
+        bool program, data, symbols;
+        int dialect;  // of a symbols-only load with C51_Keil
+        std::uint8_t notification;
+    } formats[] = {
+        {fileformat::Binary, "Binary", true, true, false, None, 1},
+        {fileformat::IntelHex, "Intel hex", true, true, false, None, 1},
+        {fileformat::Object, "Object", true, false, true, 0, 8},
+        {fileformat::Omf51, "Omf51", true, false, true, 0, 8},
+        {fileformat::Ubrof, "Ubrof", true, false, true, 1, 8},
+        {fileformat::HexDump, "Hex dump", false, false, false, None, 1},
+        {fileformat::AssemblerList, "Assembler list", false, false, false, None, 1},
+        {fileformat::AssemblerSource, "Assembler source", false, false, false, None, 1},
+        {fileformat::AvrObject, "AVR object", true, false, true, 0, 8},
+        {fileformat::Cdb, "", true, false, true, 3, 8},
+        {fileformat::Last + 1, "", false, false, false, None, 1},
+    };
+    ASSERT_EQ(FileFormats().size(), std::size(formats) - 1);
+    LoaderRig r;
+    const std::string file = r.example("portrw.hex");
+    const auto refused = [&](std::uint8_t kind, std::uint8_t format) {
+        // A HEX file read as another format may fail its load: after the
+        // validation.
+        try {
+            r.run(r.request(file, kind, format));
+        } catch (const std::exception&) {
+        }
+        const bool no = r.loader->Refused();
+        if (no) {
+            EXPECT_EQ(r.status.list().front(), "Load: Value in Format not valid") << int(format);
+        }
+        return no;
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(std::to_string(f.code));
+        if (f.code < FileFormats().size()) {
+            EXPECT_EQ(FileFormats()[f.code].code, f.code);
+        }
+        EXPECT_EQ(FileFormatName(f.code), f.name);
+        EXPECT_EQ(LoadNotification(memkind::Program, f.code), f.notification);
+        EXPECT_EQ(refused(memkind::Program, f.code), !f.program);
+        EXPECT_EQ(refused(memkind::IntData, f.code), !f.data);
+        EXPECT_EQ(refused(memkind::Symbol, f.code), !f.symbols);
+        if (f.symbols) {
+            EXPECT_EQ(r.loader->SymbolDialect(), f.dialect);
+        }
+    }
+    // "Object" by tool chain: the format loaded and its dialect.
+    for (int c = 0; c < CompilerCount; ++c) {
+        const auto compiler = static_cast<TCompiler>(c);
+        SCOPED_TRACE(c);
+        r.options->SetHochsprachenTyp(compiler);
+        EXPECT_FALSE(refused(memkind::Symbol, fileformat::Object));
+        const std::uint8_t expected = compiler == TCompiler::C51_IAR    ? fileformat::Ubrof
+                                      : compiler == TCompiler::C51_SDCC ? fileformat::Cdb
+                                                                        : fileformat::Omf51;
+        EXPECT_EQ(r.loader->Format(), expected);
+        EXPECT_EQ(FormatOfCompiler(compiler), expected);
+        const bool ksc = compiler == TCompiler::C51_KSC || compiler == TCompiler::Pascal51_KSC;
+        EXPECT_EQ(r.loader->SymbolDialect(), expected == fileformat::Ubrof ? 1 : expected == fileformat::Cdb ? 3 : ksc ? 4 : 0);
+    }
 }
 
 TEST(Loader, FormTextsAndCounters) {
