@@ -115,6 +115,12 @@ const std::vector<Board::Command>& Board::commands() {
     return table;
 }
 
+std::vector<std::string_view> Board::CommandPrefixes() {
+    std::vector<std::string_view> out;
+    for (const Command& c : commands()) out.push_back(c.prefix);
+    return out;
+}
+
 Board::Board(platform::Clock& clock, BoardConfig config)
     : clock_(clock),
       config_(std::move(config)),

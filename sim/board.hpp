@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "emulator/monitor_data.hpp"
@@ -237,6 +238,8 @@ public:
     void setTargetRom(std::vector<std::uint8_t> bytes);
 
     struct Command;  // a row of the command table
+    // The bytes that begin each command the board knows, in table order.
+    static std::vector<std::string_view> CommandPrefixes();
 
 private:
     using Bytes = std::vector<std::uint8_t>;
