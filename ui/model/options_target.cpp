@@ -209,19 +209,7 @@ bool LiveOptionsTarget::groupContains(const std::string& processor, const std::s
 }
 
 bool LiveOptionsTarget::sfrPortValid(const std::string& text) {
-    if (c_.registers && c_.registers->FindByName(0, text)) return true;
-    const std::string hex = HexStrNormalize(text);
-    std::uint32_t value = 0;
-    if (!hex.empty() && hex.size() <= 9) {
-        value = static_cast<std::uint32_t>(std::stoul(hex.substr(1), nullptr, 16));
-    } else if (!text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char ch) {
-                   return ch >= '0' && ch <= '9';
-               })) {
-        value = static_cast<std::uint32_t>(std::stoul(text));
-    } else {
-        return false;
-    }
-    return value >= 0x80 && value <= 0xFF;
+    return TBanking::SfrPortOf(text, c_.registers).has_value();
 }
 
 std::vector<std::string> LiveOptionsTarget::ports() { return platform::listPorts(store(), kDriverKey); }
