@@ -602,6 +602,76 @@ TEST(SelectFile, ADamagedFileLeavesTheLiveTableAsItWas) {
     }
 }
 
+// Every byte of a select file replaced by each of a few values, and every
+// cut: the file is refused whole (the live table as it was, the refusal
+// naming the file) or taken, and what is taken is a table its writer writes
+// and its reader takes back.
+TEST(SelectFile, ADamagedFileIsRefusedWholeOrTakenAsItsWriterWritesIt) {
+    Bytes full;
+    {
+        FileRig w;
+        TProjectFiles files(ProjectComponents{
+            w.options.get(), &w.symbols, &w.runControl, {}, w.emu.get(), w.banking.get(), w.select.get()});
+        w.options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
+        w.options->SetOptionBit(TBasisOptionen::MapSaveBit, true);
+        w.select->SetBreakMode(bmBreak2);
+        w.select->SetTimeBase(2);
+        w.select->SetRange("0100-0200", 10);
+        w.select->SetRange("0400-041F", 14);
+        w.select->SetItemText(22, "0000-7FFF");
+        files.SaveSelectFile(files.SelectFileName());
+        full = test::readBytes(files.SelectFileName());
+    }
+    FileRig r;
+    TProjectFiles files(
+        ProjectComponents{r.options.get(), &r.symbols, &r.runControl, {}, r.emu.get(), r.banking.get(), r.select.get()});
+    r.options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
+    r.options->SetOptionBit(TBasisOptionen::MapSaveBit, true);
+    r.select->SetRange("3000-30FF", 12);
+    const std::string name = files.SelectFileName();
+    const auto table = [&] {
+        platform::MemoryStream m;
+        ValueWriter w(m);
+        r.select->WriteToStream(w);
+        return m.bytes();
+    };
+    const Bytes before = table();
+    std::size_t refused = 0, taken = 0;
+    const auto check = [&](const Bytes& damaged, const std::string& what) {
+        SCOPED_TRACE(what);
+        test::writeBytes(name, damaged);
+        try {
+            files.LoadSelectFile(name, true);
+        } catch (const EVokWinFileError& e) {
+            ++refused;
+            EXPECT_NE(e.message().find(name), std::string::npos) << e.message();
+            EXPECT_EQ(table(), before);
+            return;
+        }
+        ++taken;
+        const Bytes now = table();
+        files.SaveSelectFile(name);
+        EXPECT_NO_THROW(files.LoadSelectFile(name, true));
+        EXPECT_EQ(table(), now);
+        // Back to the table the refusals keep.
+        platform::MemoryStream m(before);
+        ValueReader back(m);
+        r.select->ReadFromStream(back, TProjectFiles::SelectVersion);
+    };
+    for (std::size_t at = 0; at < full.size(); ++at)
+        for (const std::uint8_t b : {0x00, 0x01, 0x06, 0x09, 0x7F, 0x80, 0xFF}) {
+            if (full[at] == b) continue;
+            Bytes damaged = full;
+            damaged[at] = b;
+            check(damaged, "byte " + std::to_string(at) + " := " + std::to_string(b));
+        }
+    for (std::size_t n = 0; n < full.size(); ++n)
+        check(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)), "cut " + std::to_string(n));
+    EXPECT_GT(refused, 100u);
+    EXPECT_GT(taken, 100u);
+    std::cout << refused + taken << " damaged select files: " << refused << " refused, " << taken << " taken\n";
+}
+
 TEST(SelectFile, VersionsAndTrailingRecord) {
     for (std::int32_t version : {3, 5, 6}) {
         SCOPED_TRACE(version);
