@@ -200,5 +200,56 @@ TEST(DamagedFileSessions, TheDriverStartsAndHoldsNothingOfARefusedFile) {
     std::cout << sessions << " sessions\n";
 }
 
+// The target description file damaged (a sample of its bytes in the core
+// processor's section and elsewhere, set to each of a few values, and a few
+// cuts): every session starts and reads the target; a refused file is named
+// in one box and nothing of it is in force (no processor list, the built-in
+// processor), and the next session starts as well.
+TEST(DamagedFileSessions, ADamagedTargetDescriptionFileLeavesTheBuiltInProcessor) {
+    Project p;
+    firstSession(p);
+    const std::string regs = p.root.file("VokRegs.txt");
+    const Bytes file = test::readBytes(regs);
+    const std::size_t core = std::string(file.begin(), file.end()).find("CPU=80C51,");
+    ASSERT_NE(core, std::string::npos);
+    std::vector<std::pair<std::string, Bytes>> cases;
+    for (std::size_t at : {core, core + 4, core + 27, core + 40, core + 70, core + 120, core + 400, file.size() / 2,
+                           file.size() - 3})
+        for (const std::uint8_t b : {0x00, 0x7F, 0xFF}) {
+            Bytes d = file;
+            d[at] = b;
+            cases.emplace_back("byte " + std::to_string(at) + " := " + std::to_string(b), d);
+        }
+    for (const std::size_t cut : {std::size_t{0}, core + 10, core + 200, file.size() / 2})
+        cases.emplace_back("cut " + std::to_string(cut),
+                           Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
+    int refused = 0;
+    for (const auto& [what, damaged] : cases) {
+        SCOPED_TRACE(what);
+        test::writeBytes(regs, damaged);
+        for (int session = 1; session <= 2; ++session) {
+            SCOPED_TRACE("session " + std::to_string(session));
+            ASSERT_EQ(p.start(), 0u) << p.boxText();
+            EXPECT_EQ(p.readCode(), 0u);
+            const std::string boxes = p.boxText();
+            if (boxes.find(regs) != std::string::npos) {
+                ++refused;
+                EXPECT_EQ(p.object->Options().TargetList().Count(), 0u);
+                EXPECT_EQ(p.object->Options().TargetName(), "80C51");
+            } else {
+                EXPECT_GT(p.object->Options().TargetList().Count(), 0u);
+            }
+            p.end();
+        }
+    }
+    EXPECT_GT(refused, 10);
+    test::writeBytes(regs, file);
+    ASSERT_EQ(p.start(), 0u);
+    EXPECT_EQ(p.boxText(), "");
+    EXPECT_EQ(p.object->Options().TargetList().Count(), 14u);
+    EXPECT_EQ(p.object->Banking().bankingMode(), 3);
+    p.end();
+}
+
 }  // namespace
 }  // namespace tarvex
