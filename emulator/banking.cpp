@@ -49,6 +49,15 @@ int parseNumber(const std::string& text) {
 
 }  // namespace
 
+int BankingSetting::Checked(std::int64_t value) const {
+    if (!Takes(value)) valueError(name);
+    return static_cast<int>(value);
+}
+
+bool TBanking::AreaValid(std::int64_t start, std::int64_t end) {
+    return AreaStartSetting.Takes(start) && AreaEndSetting.Takes(end) && start <= end;
+}
+
 // ---- EmulatorBankPort
 
 std::uint8_t EmulatorBankPort::ReadSfr(std::uint8_t address) { return emulator_.ReadSfr(address); }
@@ -157,17 +166,17 @@ void TBanking::SetDefaults() {
     LockUpdate(true);
     SetBankingVersion(emulator_.Profile().bankingVersionParity == 1 ? 1 : 0);
     SetBankingMode(0);
-    resetBank_ = 255;
-    sfrPort_ = 0x90;
-    xdataPort_ = 0x1234;
-    bits_ = {4, 3, 0, 1, 2};
+    resetBank_ = ResetBankSetting.fallback;
+    sfrPort_ = static_cast<std::uint8_t>(SfrPortSetting.fallback);
+    xdataPort_ = static_cast<std::uint16_t>(XdataPortSetting.fallback);
+    bits_ = DefaultBits;
     dallasBanking_ = false;
     varBanking_ = false;
     dallasVarBank_ = false;
     xdataPortFlag_ = false;
-    traceBankOffset_ = 0;
-    areaStart_ = 0;
-    areaEnd_ = 0xFFFF;
+    traceBankOffset_ = static_cast<std::uint8_t>(TraceOffsetSetting.fallback);
+    areaStart_ = static_cast<std::uint16_t>(AreaStartSetting.fallback);
+    areaEnd_ = static_cast<std::uint16_t>(AreaEndSetting.fallback);
     changed();
     LockUpdate(false);
 }
@@ -374,7 +383,7 @@ void TBanking::LockUpdate(bool begin) {
 }
 
 void TBanking::SetBankingVersion(int version) {
-    if (version < 0 || version > 5) valueError("Banking mode");
+    VersionSetting.Checked(version);
     if (version == version_) return;
     LockUpdate(true);
     static constexpr int carry[6][2] = {{2, 1}, {1, 2}, {6, 5}, {5, 6}, {10, 9}, {9, 10}};
@@ -398,7 +407,8 @@ void TBanking::applyModeBits() {
 }
 
 void TBanking::SetBankingMode(int mode) {
-    if (mode < 0 || mode > 15 || !ModeAllowed(version_, mode)) valueError("Banking mode");
+    ModeSetting.Checked(mode);
+    if (!ModeAllowed(version_, mode)) valueError(ModeSetting.name);
     if (mode == mode_) return;
     LockUpdate(true);
     mode_ = mode;
@@ -422,14 +432,20 @@ std::string TBanking::SfrPort() const {
     return ByteToHex(sfrPort_);
 }
 
-void TBanking::SetSfrPort(const std::string& text) {
+std::optional<std::uint8_t> TBanking::SfrPortOf(const std::string& text, const TRegisterTabelle* registers) {
     int value = -1;
-    if (registers_)
-        if (const TRegister* r = registers_->FindByName(0, text)) value = r->lowAddr;
+    if (registers)
+        if (const TRegister* r = registers->FindByName(0, text)) value = r->lowAddr;
     if (value < 0) value = parseNumber(text);
-    if (value < 0x80 || value > 0xFF) valueError("SFR port");
+    if (!SfrPortSetting.Takes(value)) return std::nullopt;
+    return static_cast<std::uint8_t>(value);
+}
+
+void TBanking::SetSfrPort(const std::string& text) {
+    const std::optional<std::uint8_t> port = SfrPortOf(text, registers_);
+    if (!port) valueError(SfrPortSetting.name);
     LockUpdate(true);
-    sfrPort_ = static_cast<std::uint8_t>(value);
+    sfrPort_ = *port;
     changed();
     LockUpdate(false);
 }
@@ -439,8 +455,7 @@ std::string TBanking::XdataPort() const { return WordToHex(xdataPort_); }
 void TBanking::SetXdataPort(const std::string& text) {
     const std::string hex = HexStrNormalize(text);
     const std::string digits = hex.empty() ? text : hex.substr(1);
-    const int value = digits.size() <= 4 ? parseNumber("$" + digits) : -1;
-    if (value < 0 || value > 0xFFFF) valueError("Xdata port");
+    const int value = XdataPortSetting.Checked(digits.size() <= 4 ? parseNumber("$" + digits) : -1);
     LockUpdate(true);
     xdataPort_ = static_cast<std::uint16_t>(value);
     changed();
@@ -448,7 +463,8 @@ void TBanking::SetXdataPort(const std::string& text) {
 }
 
 void TBanking::SetBitNummer(int line, int bit) {
-    if (line < 0 || line > 4 || bit < 0 || bit > 7) valueError("Bit number");
+    if (line < 0 || line > 4) valueError(BitSetting.name);
+    BitSetting.Checked(bit);
     LockUpdate(true);
     bits_[static_cast<std::size_t>(line)] = bit;
     changed();
@@ -664,42 +680,62 @@ void TBanking::WriteSettings(ValueWriter& w) const {
     w.WriteBoolean(dallasVarBank_);
 }
 
+namespace {
+
+std::int32_t readSetting(ValueReader& r, const BankingSetting& setting) { return setting.Checked(r.ReadInteger()); }
+
+}  // namespace
+
 void TBanking::ReadSettings(ValueReader& r, std::int32_t fileVersion) {
+    // Every value is read and judged by its setting's row before any is
+    // applied: a section refused half-way changes nothing, and none is taken
+    // that its setter or the options form would refuse.
+    const std::int32_t version = readSetting(r, VersionSetting);
+    const std::int32_t mode = readSetting(r, ModeSetting);
+    if (!ModeAllowed(version, mode)) valueError(ModeSetting.name);
+    const std::int32_t reset = readSetting(r, ResetBankSetting);
+    const bool xdataPortFlag = r.ReadBoolean();
+    const auto sfr = static_cast<std::uint8_t>(readSetting(r, SfrPortSetting));
+    const auto xdata = static_cast<std::uint16_t>(readSetting(r, XdataPortSetting));
+    std::array<int, 5> bits{};
+    for (int& bit : bits) bit = readSetting(r, BitSetting);
+    int dallasMode = dallasMode_;
+    if (fileVersion < 3) {
+        const std::int32_t dallas = r.ReadInteger();
+        dallasMode = dallas >= DallasStandard && dallas <= DallasContiguous ? dallas : DallasStandard;
+    }
+    const bool dallasBanking = r.ReadBoolean();
+    const auto traceOffset = static_cast<std::uint8_t>(fileVersion < 5 ? 0 : readSetting(r, TraceOffsetSetting));
+    std::int64_t start = 0, end = AreaEndSetting.fallback;
+    bool varBanking = false, dallasVarBank = false;
+    if (fileVersion < 12) {
+        // The older files held the last address of the common area.
+        start = std::int64_t{r.ReadInteger()} + 1;
+    } else {
+        start = r.ReadInteger();
+        end = r.ReadInteger();
+        varBanking = r.ReadBoolean();
+        const bool varBank = r.ReadBoolean();
+        dallasVarBank = varBanking && varBank;
+    }
+    if (!AreaValid(start, end)) valueError(AreaStartSetting.name);
+
     LockUpdate(true);
     try {
-        const std::int32_t version = r.ReadInteger();
-        const std::int32_t mode = r.ReadInteger();
         SetBankingVersion(version);
         SetBankingMode(mode);
-        const std::int32_t reset = r.ReadInteger();
-        xdataPortFlag_ = r.ReadBoolean();
-        const std::int32_t sfr = r.ReadInteger();
-        const std::int32_t xdata = r.ReadInteger();
-        if (sfr < 0 || sfr > 0xFF || xdata < 0 || xdata > 0xFFFF) valueError("Bank port");
-        sfrPort_ = static_cast<std::uint8_t>(sfr);
-        xdataPort_ = static_cast<std::uint16_t>(xdata);
-        for (int i = 0; i < 5; ++i) SetBitNummer(i, r.ReadInteger());
-        if (fileVersion < 3) {
-            const std::int32_t dallas = r.ReadInteger();
-            dallasMode_ = dallas >= DallasStandard && dallas <= DallasContiguous ? dallas : DallasStandard;
-        }
+        xdataPortFlag_ = xdataPortFlag;
+        sfrPort_ = sfr;
+        xdataPort_ = xdata;
+        bits_ = bits;
+        dallasMode_ = dallasMode;
         SetResetBankNummer(reset);
-        SetDallasBanking(r.ReadBoolean());
-        traceBankOffset_ = fileVersion < 5 ? 0 : static_cast<std::uint8_t>(r.ReadInteger());
-        if (fileVersion < 12) {
-            areaStart_ = static_cast<std::uint16_t>(r.ReadInteger() + 1);
-            areaEnd_ = 0xFFFF;
-            varBanking_ = false;
-            dallasVarBank_ = false;
-        } else {
-            areaStart_ = static_cast<std::uint16_t>(r.ReadInteger());
-            areaEnd_ = static_cast<std::uint16_t>(r.ReadInteger());
-            varBanking_ = r.ReadBoolean();
-            const bool varBank = r.ReadBoolean();
-            dallasVarBank_ = varBanking_ && varBank;
-        }
-        SetBankedAreaStart(areaStart_);
-        SetBankedAreaEnd(areaEnd_);
+        SetDallasBanking(dallasBanking);
+        traceBankOffset_ = traceOffset;
+        varBanking_ = varBanking;
+        dallasVarBank_ = dallasVarBank;
+        SetBankedAreaStart(static_cast<std::uint16_t>(start));
+        SetBankedAreaEnd(static_cast<std::uint16_t>(end));
         applyVersionByGeneration();
     } catch (...) {
         changed();

@@ -50,8 +50,35 @@ private:
     TEmulator& emulator_;
 };
 
+// One numeric setting of the banking: the name a refusal gives it, the
+// values it takes and its default. Its setter, the project stream's reader
+// and writer and the options form all judge a value by this one row, so that
+// no path takes a value another refuses.
+struct BankingSetting {
+    const char* name;
+    int low, high, fallback;
+    bool Takes(std::int64_t value) const { return value >= low && value <= high; }
+    // The value itself; EVokWinValueError 211 with the name when it is not
+    // taken.
+    int Checked(std::int64_t value) const;
+};
+
 class TBanking final : public TComponent, public IBankingInfo, public IBankingPart {
 public:
+    // The settings' rows. A logical bank beyond the mode's last is clamped
+    // by its setter, so the reset bank takes any byte.
+    static constexpr BankingSetting VersionSetting{"Banking mode", 0, 5, 0};
+    static constexpr BankingSetting ModeSetting{"Banking mode", 0, 11, 0};
+    static constexpr BankingSetting ResetBankSetting{"Bank number", 0, 255, 255};
+    static constexpr BankingSetting SfrPortSetting{"SFR port", 0x80, 0xFF, 0x90};
+    static constexpr BankingSetting XdataPortSetting{"Xdata port", 0, 0xFFFF, 0x1234};
+    static constexpr BankingSetting BitSetting{"Bit number", 0, 7, 0};
+    static constexpr BankingSetting TraceOffsetSetting{"Trace bank offset", 0, 0xFF, 0};
+    static constexpr BankingSetting AreaStartSetting{"Banked area", 0, 0xFFFF, 0};
+    static constexpr BankingSetting AreaEndSetting{"Banked area", 0, 0xFFFF, 0xFFFF};
+    // The bank lines' bit numbers by default, A14 to A18.
+    static constexpr std::array<int, 5> DefaultBits{4, 3, 0, 1, 2};
+
     // Access kinds of SetBank and WriteBank.
     static constexpr int KindCode = 0, KindXdata = 2, KindReset = 7, KindMonitor = 8, KindDirect = 9,
                          KindPellunar = 12;
@@ -143,6 +170,12 @@ public:
     void SetResetBankNummer(int bank);
     std::string SfrPort() const;
     void SetSfrPort(const std::string& text);
+    // The SFR address a text names as SetSfrPort takes it (an SFR's name in
+    // the register table, or a number), or none when it refuses the text.
+    static std::optional<std::uint8_t> SfrPortOf(const std::string& text, const TRegisterTabelle* registers);
+    // A banked area from `start` to `end` (both within 16 bits, the start
+    // not after the end), as the stream and the options form take it.
+    static bool AreaValid(std::int64_t start, std::int64_t end);
     std::string XdataPort() const;
     void SetXdataPort(const std::string& text);
     // line 0 = A14 ... 4 = A18.
@@ -202,9 +235,9 @@ private:
     int version_ = 0;
     int mode_ = 0;
     int resetBank_ = 255;
-    std::uint8_t sfrPort_ = 0x90;
-    std::uint16_t xdataPort_ = 0x1234;
-    std::array<int, 5> bits_{4, 3, 0, 1, 2};
+    std::uint8_t sfrPort_ = static_cast<std::uint8_t>(SfrPortSetting.fallback);
+    std::uint16_t xdataPort_ = static_cast<std::uint16_t>(XdataPortSetting.fallback);
+    std::array<int, 5> bits_ = DefaultBits;
     int dallasMode_ = DallasStandard;
     bool dallasBanking_ = false;
     bool varBanking_ = false;

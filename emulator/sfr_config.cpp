@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 
 #include "core/errors.hpp"
 #include "core/messages.hpp"
@@ -46,13 +47,19 @@ bool isGroup(std::string_view line) { return line.starts_with("GROUP="); }
 bool endsSection(std::string_view line) { return isCpu(line) || isManufacturer(line); }
 
 // The index of the line after the derivative's "CPU=" line; 321 when none.
-std::size_t findDerivative(const std::vector<std::string_view>& lines, std::string_view derivative) {
+// The line after the derivative's CPU line, or none.
+std::optional<std::size_t> derivativeStart(const std::vector<std::string_view>& lines, std::string_view derivative) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!isCpu(lines[i])) continue;
         std::string_view list = lines[i].substr(4);
         if (const std::size_t comma = list.find(','); comma != std::string_view::npos) list = list.substr(0, comma);
         if (TrimBlanks(list) == derivative) return i + 1;
     }
+    return std::nullopt;
+}
+
+std::size_t findDerivative(const std::vector<std::string_view>& lines, std::string_view derivative) {
+    if (const auto start = derivativeStart(lines, derivative)) return *start;
     throw EVokWinFileError(FmtLoadStr(321, derivative));
 }
 
@@ -378,9 +385,40 @@ void TSfrConfig::SetTargetName(const std::string& name) {
     if (emulator_.ConnectionState() >= 4) TransmitSfrTabelle();
 }
 
-std::string TSfrConfig::readDefinitionFile() const { return fileText(options_.targetFileName()); }
+namespace {
 
-void TSfrConfig::LoadDerivative(const std::string& name) { LoadDerivativeText(readDefinitionFile(), name); }
+// The 8051 core's SFRs: the definition while no target description file was
+// taken (the options then offer the built-in processor "80C51" alone).
+constexpr std::string_view BuiltInDefinition =
+    "CPU=80C51\n"  // BuiltInSfrProcessor
+    "GROUP=Ports\n0 P0 - - 80 0\n0 P1 - - 90 0\n0 P2 - - A0 0\n0 P3 - - B0 0\n"
+    "GROUP=CPU\n0 ACC - - E0 0\n0 B - - F0 0\n0 PSW - - D0 0\n0 SP - - 81 0\n1 DPTR DPL DPH 82 83\n"
+    "GROUP=Timer\n0 TCON - - 88 0\n0 TMOD - - 89 0\n0 TL0 - - 8A 0\n0 TL1 - - 8B 0\n0 TH0 - - 8C 0\n"
+    "0 TH1 - - 8D 0\n"
+    "GROUP=Serial\n0 SCON - - 98 0\n0 SBUF - - 99 0\n"
+    "GROUP=Interrupt\n0 IE - - A8 0\n0 IP - - B8 0\n0 PCON - - 87 0\n"
+    "GROUP=Flags\n2 CY - - D7 0\n2 AC - - D6 0\n2 F0 - - D5 0\n2 RS1 - - D4 0\n2 RS0 - - D3 0\n2 OV - - D2 0\n"
+    "2 P - - D0 0\n"
+    "GROUP=Registers\n4 R0 - - 00 0\n4 R1 - - 01 0\n4 R2 - - 02 0\n4 R3 - - 03 0\n4 R4 - - 04 0\n"
+    "4 R5 - - 05 0\n4 R6 - - 06 0\n4 R7 - - 07 0\n3 PC - - 00 0\n";
+
+}  // namespace
+
+std::string TSfrConfig::readDefinitionFile() const {
+    const std::string file = options_.targetFileName();
+    return file.empty() ? std::string(BuiltInDefinition) : fileText(file);
+}
+
+bool SfrDefinitionHas(std::string_view text, std::string_view derivative) {
+    return derivativeStart(definitionLines(text), derivative).has_value();
+}
+
+void TSfrConfig::LoadDerivative(const std::string& name) {
+    const std::string text = readDefinitionFile();
+    // The built-in processor keeps its SFRs where the file does not define it.
+    const bool builtIn = name == BuiltInSfrProcessor && !SfrDefinitionHas(text, name);
+    LoadDerivativeText(builtIn ? BuiltInDefinition : std::string_view(text), name);
+}
 
 void TSfrConfig::LoadDerivativeText(std::string_view text, const std::string& name) {
     // Read aside and taken over whole: a half-read derivative would file the

@@ -85,6 +85,12 @@ struct SfrCanAddresses {
     std::uint16_t canDat = 0xFFFF;
 };
 
+// The processor whose SFRs the driver has built in (the 8051 core's), for a
+// target description file that was refused or does not define it.
+inline constexpr std::string_view BuiltInSfrProcessor = "80C51";
+// Whether the text has a section for the derivative.
+bool SfrDefinitionHas(std::string_view text, std::string_view derivative);
+
 // Parses the derivative's section of the file's text into the table and the
 // list given (which should be empty). Raises EVokWinFileError 321 (no such
 // derivative), 224 (syntax) or 229 (number), and ESymbolError 126/127 for

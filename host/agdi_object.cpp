@@ -227,6 +227,16 @@ void TAgdiObject::optionDefaults() {
     c_.projectFiles->SetProjectDefaults();
 }
 
+// A select file that cannot be taken leaves the tables as they were and is
+// named in its box; the session goes on without its settings.
+void TAgdiObject::loadSelectFile() {
+    try {
+        c_.projectFiles->LoadSelectFile(c_.projectFiles->SelectFileName(), false);
+    } catch (const EVokWinFileError& e) {
+        ErrorBox(e.message(), platform::mb::IconError);
+    }
+}
+
 // ---------------------------------------------------------------- frame
 
 void TAgdiObject::Log(std::string_view text) { c_.Protocol(text); }
@@ -479,7 +489,7 @@ std::uint32_t TAgdiObject::startup() {
             c_.projectFiles->DeferSelectFile(c_.projectFiles->SelectFileName());
         } else {
             selectFileDeferred_ = false;
-            c_.projectFiles->LoadSelectFile(c_.projectFiles->SelectFileName(), false);
+            loadSelectFile();
         }
         UpdateCopyMapEnable();
         if (result != 0) {
@@ -693,7 +703,7 @@ void TAgdiObject::Notify(const agdi::NotificationRecord& record) {
     if (code == notify::TargetReset && selectFileDeferred_ && !failed) {
         selectFileDeferred_ = false;
         event("select file");
-        c_.projectFiles->LoadSelectFile(c_.projectFiles->SelectFileName(), false);
+        loadSelectFile();
     }
     if (windows_->TraceWindowExists()) windows_->NotifyTraceWindow(record.id, record.code, record.data);
     if (refresh && c_.emulator->ConnectionState() == TBasisEmulator::StateReady) {

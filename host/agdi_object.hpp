@@ -366,6 +366,7 @@ private:
     std::uint32_t messageId_ = 0;
 
     void optionDefaults();
+    void loadSelectFile();
 
     // The components, in their slots.
     HostComponents c_{HostWiring{env_, notifier_, [this](const std::string& text) { status(text); },

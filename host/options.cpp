@@ -170,7 +170,15 @@ void TBasisOptionen::InitialSettings() {
         target = !registryRoot_.empty() ? (regRoot / SfrDefinitionFileName).string()
                                         : (fs::path(".") / SfrDefinitionFileName).string();
     }
-    SetTargetFileName(target);
+    try {
+        SetTargetFileName(target);
+    } catch (const Exception& e) {
+        // The start goes on with the processors held (at the first start
+        // the built-in "80C51"); the box names the file.
+        const std::string& text = e.message();
+        ErrorBox(text.find(target) == std::string::npos ? text + "\n" + target : text,
+                 platform::mb::Ok | platform::mb::IconError);
+    }
     // 5. Service mode.
     UpdateSystemMode();
     // 6. The last project.
@@ -273,7 +281,20 @@ void TBasisOptionen::UpdateSystemMode() {
 }
 
 void TBasisOptionen::SetTargetFileName(const std::string& name) {
-    targets_.LoadFromFile(name, [this](std::string_view line) { log(line); });
+    // Taken whole or not at all: the processor list and the SFR definition
+    // of every processor in it, so that no later choice of processor meets a
+    // section the file cannot give. A refusal leaves both as they were.
+    TTargetInfoList list;
+    list.LoadFromFile(name, [this](std::string_view line) { log(line); });
+    const std::vector<std::uint8_t> bytes = platform::readWholeFile(name);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        TRegisterTabelle registers;
+        TSfrGruppenList groups;
+        SfrCanAddresses can;
+        ParseSfrDefinition(text, list.Items(i)->Cpu, registers, groups, can);
+    }
+    targets_ = std::move(list);
     targetFile_ = name;
 }
 

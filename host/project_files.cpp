@@ -1,6 +1,8 @@
 #include "host/project_files.hpp"
 
+#include <exception>
 #include <filesystem>
+#include <functional>
 
 #include "core/bank_adressen.hpp"
 #include "core/errors.hpp"
@@ -29,6 +31,30 @@ void writeFile(const std::string& name, const platform::MemoryStream& m) {
     platform::writeFileAtomically(name, m.bytes().data(), m.bytes().size());
 }
 
+// Runs every step, also after one raised; the steps that raised run once
+// more when the others are done, since a component's setting may depend on
+// another's (the options' adapter on the banking's port). The first
+// exception of that second round passes on.
+void runEach(const std::vector<std::function<void()>>& steps) {
+    std::vector<const std::function<void()>*> failed;
+    for (const auto& step : steps) {
+        try {
+            step();
+        } catch (const std::exception&) {
+            failed.push_back(&step);
+        }
+    }
+    std::exception_ptr first;
+    for (const auto* step : failed) {
+        try {
+            (*step)();
+        } catch (const std::exception&) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
+
 }  // namespace
 
 TProjectFiles::TProjectFiles(ProjectComponents components) : c_(std::move(components)) {
@@ -45,11 +71,40 @@ std::vector<TComponent*> TProjectFiles::sections() const {
 }
 
 void TProjectFiles::SetProjectDefaults() {
-    if (c_.emulator) c_.emulator->SetDefaults();
-    if (c_.options) c_.options->SetDefaults();
-    if (c_.symbols) c_.symbols->SetDefaults();
-    if (c_.clearRunControlOptions) c_.clearRunControlOptions();
-    if (c_.banking) c_.banking->SetDefaults();
+    std::vector<std::function<void()>> steps;
+    if (c_.emulator) steps.emplace_back([this] { c_.emulator->SetDefaults(); });
+    if (c_.options) steps.emplace_back([this] { c_.options->SetDefaults(); });
+    if (c_.symbols) steps.emplace_back([this] { c_.symbols->SetDefaults(); });
+    if (c_.clearRunControlOptions) steps.emplace_back(c_.clearRunControlOptions);
+    if (c_.banking) steps.emplace_back([this] { c_.banking->SetDefaults(); });
+    runEach(steps);
+}
+
+std::vector<std::vector<std::uint8_t>> TProjectFiles::sectionValues() const {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const TComponent* section : sections()) {
+        platform::MemoryStream m;
+        ValueWriter w(m);
+        // The options' values without the registry's "AutoSave".
+        if (section == c_.options)
+            c_.options->WriteValues(w);
+        else
+            section->WriteProperties(w);
+        out.push_back(m.bytes());
+    }
+    return out;
+}
+
+void TProjectFiles::restoreSections(const std::vector<std::vector<std::uint8_t>>& values) {
+    const std::vector<TComponent*> all = sections();
+    std::vector<std::function<void()>> steps;
+    for (std::size_t i = 0; i < all.size() && i < values.size(); ++i)
+        steps.emplace_back([section = all[i], &bytes = values[i]] {
+            platform::MemoryStream m(bytes);
+            ValueReader r(m);
+            section->ReadProperties(r, OptionVersion);
+        });
+    runEach(steps);
 }
 
 bool TProjectFiles::LoadProjectOptions() {
@@ -81,7 +136,8 @@ bool TProjectFiles::LoadProjectOptions() {
         refuse(FileLoadState::Missing, FmtResStr(65254, name));
         return true;
     }
-    const std::string loadError = FmtResStr(65307) + ".\n" + std::string(LoadResStr(65305));
+    // The file is named: the start goes on with the settings held before it.
+    const std::string loadError = FmtResStr(65307) + ".\n" + std::string(LoadResStr(65305)) + "\n" + name;
     try {
         platform::MemoryStream m(platform::readWholeFile(readName));
         ValueReader r(m);
@@ -106,32 +162,26 @@ bool TProjectFiles::LoadProjectOptions() {
             const bool was = options.Updating();
             ~Updating() { options.SetUpdating(was); }
         } updating{*c_.options};
-        // Each section applies itself once read: a file that breaks off in
-        // a later section must not leave the earlier ones' values in force
-        // (the defaults that follow do not cover every value), so every
+        // Each section applies itself once read: a file refused in a later
+        // section must leave no value of the earlier ones in force, so every
         // section goes back to what it held before.
-        platform::MemoryStream before;
-        {
-            ValueWriter w(before);
-            for (const TComponent* section : sections())
-                if (section == c_.options)
-                    c_.options->WriteValues(w);
-                else
-                    section->WriteProperties(w);
-        }
+        const auto before = sectionValues();
         try {
             optionSections_.ReadProperties(r, optionSections_.Names(), version);
         } catch (const std::exception&) {
-            before.seek(0);
-            ValueReader back(before);
             try {
-                for (TComponent* section : sections()) section->ReadProperties(back, OptionVersion);
+                restoreSections(before);
             } catch (const std::exception&) {
+                // What was held does not come back whole: the defaults
+                // then, rather than a mix with the refused file.
+                refuse(FileLoadState::Failed, loadError);
+                return false;
             }
             throw;
         }
     } catch (const std::exception&) {
-        refuse(FileLoadState::Failed, loadError);
+        optionState_ = FileLoadState::Failed;
+        errorBox(loadError);
         return false;
     }
     optionState_ = FileLoadState::Loaded;

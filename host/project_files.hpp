@@ -63,13 +63,17 @@ public:
     // a component not given has no section.
     explicit TProjectFiles(ProjectComponents components);
 
-    // Emulator, options, symbol table, run control, banking, in this order.
+    // Emulator, options, symbol table, run control, banking, in this order;
+    // each runs also when one before it raised (that one is tried again at
+    // the end, and its exception passes on then).
     void SetProjectDefaults();
 
     // Reads the project option file. A missing, foreign or too new file
-    // gives the defaults and one error box, and true. A section that cannot
-    // be read gives the defaults, the box "Error while loading options" and
-    // false (the caller shows the options dialog). Never raises.
+    // gives the defaults and one error box, and true. A file with a section
+    // that cannot be read or a value its setter refuses leaves every section
+    // as it was before the load (the callers load over the defaults), gives
+    // the box "Error while loading options" naming the file, and false (the
+    // caller shows the options dialog). Never raises.
     bool LoadProjectOptions();
     // Writes the registry values, then the file (an empty name: the option
     // file name). At tear-down a file whose load failed is left alone unless
@@ -100,6 +104,9 @@ private:
     // The option file's sections that exist, in the file's order.
     std::vector<TComponent*> sections() const;
     [[noreturn]] void selectRefused(std::string message);
+    // Each section's values as its writer gives them, and back from there.
+    std::vector<std::vector<std::uint8_t>> sectionValues() const;
+    void restoreSections(const std::vector<std::vector<std::uint8_t>>& values);
 
     ProjectComponents c_;
     // The components given, in the option file's order.

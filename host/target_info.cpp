@@ -8,6 +8,7 @@
 #include "core/errors.hpp"
 #include "core/messages.hpp"
 #include "core/utilities.hpp"
+#include "emulator/sfr_config.hpp"
 #include "platform/files.hpp"
 #include "platform/stream.hpp"
 
@@ -46,7 +47,8 @@ std::int32_t hexField(std::string_view text, std::string_view line) {
 }  // namespace
 
 const TTargetInfoItem& BuiltInTargetInfo() {
-    static const TTargetInfoItem item{"", "80C51", 0xFFFF, 0, 0, 0xFFFF, 0};
+    // The core 8051's family, whose board image every installation has.
+    static const TTargetInfoItem item{"", std::string(BuiltInSfrProcessor), 0xFFFF, 0, 1, 0xFFFF, 0};
     return item;
 }
 

@@ -28,7 +28,8 @@ struct TTargetInfoItem {
 };
 
 // The plain 8051 the options fall back to when the file offers no usable
-// processor of the fallback's name.
+// processor of the fallback's name, or was refused (its SFRs are built into
+// the SFR configuration).
 const TTargetInfoItem& BuiltInTargetInfo();
 
 class TTargetInfoList {

@@ -892,8 +892,10 @@ TEST(AgdiObject, AnOptionFileThatCannotBeReadIsLeftAsItIs) {
         std::strncpy(record->optionString, bopt.c_str(), 1000);
         r.object->EnumUv351(record.get(), 2);
         ASSERT_EQ(r.start(), 0u);
+        ASSERT_EQ(r.boxTexts().size(), 1u);
         const std::string box = r.boxTexts().front();
-        EXPECT_EQ(box.substr(box.size() - std::min(box.size(), c.box.size())), c.box);
+        EXPECT_NE(box.find(c.box), std::string::npos) << box;
+        EXPECT_NE(box.find(bopt), std::string::npos) << box;
         EXPECT_EQ(r.windows.calls, c.dialogs);
         EXPECT_EQ(r.object->AG_Init(0x40C, 0), 0u);
         EXPECT_EQ(test::readBytes(bopt), c.file);

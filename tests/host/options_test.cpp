@@ -79,7 +79,7 @@ TEST(Options, FallbacksEndInTheBuiltInEntryWithoutRecursion) {
         rig.options->firmwareKnown(11);
         EXPECT_EQ(rig.boxTexts(), std::vector<std::string>{firmwareBox("DS80C400")});
         EXPECT_EQ(rig.options->TargetName(), "80C51");
-        EXPECT_EQ(rig.sfr->OptionNummer(), 0);
+        EXPECT_EQ(rig.sfr->OptionNummer(), 1);
     }
     {
         HostRig rig;
@@ -95,7 +95,7 @@ TEST(Options, FallbacksEndInTheBuiltInEntryWithoutRecursion) {
         EXPECT_EQ(rig.boxTexts(), std::vector<std::string>{"Processor XYZ not supported"});
         EXPECT_EQ(rig.options->TargetName(), "80C51");
         EXPECT_EQ(rig.options->ProgMax(), 0xFFFF);
-        EXPECT_EQ(rig.sfr->OptionNummer(), 0);
+        EXPECT_EQ(rig.sfr->OptionNummer(), 1);
     }
 }
 

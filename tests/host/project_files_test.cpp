@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <tuple>
 
 #include "core/errors.hpp"
@@ -277,7 +278,7 @@ TEST(ProjectFiles, RefusedFilesGiveDefaultsAndSurviveTheTearDown) {
         test::writeBytes(r.file(), c.bytes);
         EXPECT_EQ(r.files->LoadProjectOptions(), c.result);
         const std::string box = c.box.empty() ? "Invalid version 20 of option file " + r.file()
-                                : c.box == LoadError     ? LoadError
+                                : c.box == LoadError     ? LoadError + "\n" + r.file()
                                                          : r.file() + c.box;
         EXPECT_EQ(r.boxTexts(), std::vector<std::string>{box});
         EXPECT_EQ(r.files->OptionFileState(), FileLoadState::Failed);
@@ -338,6 +339,106 @@ TEST(ProjectFiles, AFileCutAnywhereLeavesNoValueOfItInForce) {
         EXPECT_EQ(sections(), refused) << n;
     }
     EXPECT_GT(cuts, 300u);
+}
+
+// The version that allows each banking mode.
+int versionOfMode(int mode) {
+    for (int version = 0; version <= 5; ++version)
+        if (TBanking::ModeAllowed(version, mode)) return version;
+    return 0;
+}
+
+// A banked project's file: every value away from its default, the bank
+// port at its default 0x90.
+Bytes bankedFile(int mode) {
+    FileRig w;
+    w.change();
+    w.banking->SetBankingVersion(versionOfMode(mode));
+    w.banking->SetBankingMode(mode);
+    w.banking->SetResetBankNummer(1);
+    w.banking->SetBankedAreaStart(0x8000);
+    w.banking->SetBitNummer(2, 5);
+    return w.save();
+}
+
+// What the sections hold, as their writers give it.
+Bytes held(FileRig& r) {
+    platform::MemoryStream m;
+    ValueWriter w(m);
+    r.options->WriteValues(w);
+    for (const TComponent* section : std::initializer_list<const TComponent*>{&r.symbols, &r.runControl, r.emu.get(),
+                                                                             r.banking.get()})
+        section->WriteProperties(w);
+    return m.bytes();
+}
+
+// Whatever a damaged file gives, the session holds only values a file of
+// its own could give again: a file refused (a section that cannot be read,
+// a value its setter refuses) leaves every section as it was, in one box
+// naming the file; a foreign or too new header gives the defaults; a file
+// taken holds what its setters take, which its writer writes and its reader
+// takes back. The project's own file is taken again after each. Every byte
+// of the file of each banking mode replaced by each of a few values (every
+// type byte, the ends of the byte and of the signed byte), over every byte
+// of the file in mode 3 and over the banking's section in the others, and
+// every cut of the banking's section.
+TEST(ProjectFiles, ADamagedFileLeavesOnlyValuesItsSettersTake) {
+    const std::uint8_t replacements[] = {0x00, 0x01, 0x06, 0x09, 0x7F, 0x80, 0xFF};
+    std::size_t cases = 0, refused = 0, taken = 0;
+    for (int mode = 0; mode <= 11; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        const Bytes file = bankedFile(mode);
+        const std::size_t bankingAt = file.size() - join(split(file).banking).size();
+        FileRig r;
+        const auto loadOwn = [&] {
+            test::writeBytes(r.file(), file);
+            EXPECT_TRUE(r.files->LoadProjectOptions());
+        };
+        loadOwn();
+        ASSERT_EQ(r.banking->bankingMode(), mode);
+        const Bytes own = held(r);
+        // A foreign or too new file gives the defaults over what was held.
+        r.files->SetProjectDefaults();
+        const Bytes defaults = held(r);
+        loadOwn();
+        const auto check = [&](const Bytes& damaged, const std::string& what) {
+            SCOPED_TRACE(what);
+            ++cases;
+            r.boxes.clear();
+            test::writeBytes(r.file(), damaged);
+            if (!r.files->LoadProjectOptions() || r.files->OptionFileState() == FileLoadState::Failed) {
+                ++refused;
+                EXPECT_EQ(r.files->OptionFileState(), FileLoadState::Failed);
+                ASSERT_EQ(r.boxTexts().size(), 1u);
+                const std::string box = r.boxTexts()[0];
+                EXPECT_NE(box.find(r.file()), std::string::npos) << box;
+                const bool header = box.find("option file") != std::string::npos;
+                EXPECT_EQ(held(r), header ? defaults : own);
+                if (header) loadOwn();
+            } else {
+                ++taken;
+                const Bytes now = held(r);
+                test::writeBytes(r.file(), join({join(split(file).head), now}));
+                EXPECT_TRUE(r.files->LoadProjectOptions());
+                EXPECT_EQ(held(r), now);
+                EXPECT_TRUE(TBanking::SfrPortOf(r.banking->SfrPort(), &r.registers).has_value()) << r.banking->SfrPort();
+                loadOwn();
+            }
+            EXPECT_EQ(held(r), own);
+        };
+        for (std::size_t at = mode == 3 ? 0 : bankingAt; at < file.size(); ++at)
+            for (const std::uint8_t b : replacements) {
+                if (file[at] == b) continue;
+                Bytes damaged = file;
+                damaged[at] = b;
+                check(damaged, "byte " + std::to_string(at) + " := " + std::to_string(b));
+            }
+        for (std::size_t n = bankingAt; n < file.size(); ++n)
+            check(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)), "cut " + std::to_string(n));
+    }
+    EXPECT_GT(refused, 2000u);
+    EXPECT_GT(taken, 2000u);
+    std::cout << cases << " damaged files: " << refused << " refused, " << taken << " taken\n";
 }
 
 TEST(ProjectFiles, FallbackNameAndRegistry) {
@@ -499,6 +600,76 @@ TEST(SelectFile, ADamagedFileLeavesTheLiveTableAsItWas) {
         }
         EXPECT_EQ(after.bytes(), before);
     }
+}
+
+// Every byte of a select file replaced by each of a few values, and every
+// cut: the file is refused whole (the live table as it was, the refusal
+// naming the file) or taken, and what is taken is a table its writer writes
+// and its reader takes back.
+TEST(SelectFile, ADamagedFileIsRefusedWholeOrTakenAsItsWriterWritesIt) {
+    Bytes full;
+    {
+        FileRig w;
+        TProjectFiles files(ProjectComponents{
+            w.options.get(), &w.symbols, &w.runControl, {}, w.emu.get(), w.banking.get(), w.select.get()});
+        w.options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
+        w.options->SetOptionBit(TBasisOptionen::MapSaveBit, true);
+        w.select->SetBreakMode(bmBreak2);
+        w.select->SetTimeBase(2);
+        w.select->SetRange("0100-0200", 10);
+        w.select->SetRange("0400-041F", 14);
+        w.select->SetItemText(22, "0000-7FFF");
+        files.SaveSelectFile(files.SelectFileName());
+        full = test::readBytes(files.SelectFileName());
+    }
+    FileRig r;
+    TProjectFiles files(
+        ProjectComponents{r.options.get(), &r.symbols, &r.runControl, {}, r.emu.get(), r.banking.get(), r.select.get()});
+    r.options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
+    r.options->SetOptionBit(TBasisOptionen::MapSaveBit, true);
+    r.select->SetRange("3000-30FF", 12);
+    const std::string name = files.SelectFileName();
+    const auto table = [&] {
+        platform::MemoryStream m;
+        ValueWriter w(m);
+        r.select->WriteToStream(w);
+        return m.bytes();
+    };
+    const Bytes before = table();
+    std::size_t refused = 0, taken = 0;
+    const auto check = [&](const Bytes& damaged, const std::string& what) {
+        SCOPED_TRACE(what);
+        test::writeBytes(name, damaged);
+        try {
+            files.LoadSelectFile(name, true);
+        } catch (const EVokWinFileError& e) {
+            ++refused;
+            EXPECT_NE(e.message().find(name), std::string::npos) << e.message();
+            EXPECT_EQ(table(), before);
+            return;
+        }
+        ++taken;
+        const Bytes now = table();
+        files.SaveSelectFile(name);
+        EXPECT_NO_THROW(files.LoadSelectFile(name, true));
+        EXPECT_EQ(table(), now);
+        // Back to the table the refusals keep.
+        platform::MemoryStream m(before);
+        ValueReader back(m);
+        r.select->ReadFromStream(back, TProjectFiles::SelectVersion);
+    };
+    for (std::size_t at = 0; at < full.size(); ++at)
+        for (const std::uint8_t b : {0x00, 0x01, 0x06, 0x09, 0x7F, 0x80, 0xFF}) {
+            if (full[at] == b) continue;
+            Bytes damaged = full;
+            damaged[at] = b;
+            check(damaged, "byte " + std::to_string(at) + " := " + std::to_string(b));
+        }
+    for (std::size_t n = 0; n < full.size(); ++n)
+        check(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)), "cut " + std::to_string(n));
+    EXPECT_GT(refused, 100u);
+    EXPECT_GT(taken, 100u);
+    std::cout << refused + taken << " damaged select files: " << refused << " refused, " << taken << " taken\n";
 }
 
 TEST(SelectFile, VersionsAndTrailingRecord) {

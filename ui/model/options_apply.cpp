@@ -25,6 +25,14 @@ struct ApplyContext {
     const OptionsSnapshot& s;
     ApplyResult& result;
 
+    // The check box that edits the flag.
+    const ControlState& box(OptionFlag flag) const {
+        const CheckRow* row = checkRowOf(flag);
+        return m.page(row->page).control(row->control);
+    }
+    // Writes the flag as its check box stands.
+    void writeBox(OptionFlag flag) const { t.setFlag(flag, box(flag).checked); }
+
     void step(const char* what, const std::function<void()>& run) const {
         try {
             run();
@@ -34,12 +42,17 @@ struct ApplyContext {
     }
 };
 
-// One step of the apply: its name and what it writes. Without a function it
-// writes the plain check boxes whose row names the step.
+// One step of the apply: its name and what it writes.
 struct ApplyRow {
     const char* step;
     void (*run)(const ApplyContext& c);
 };
+
+// A step that writes flags as their check boxes stand.
+template <OptionFlag... flags>
+void boxes(const ApplyContext& c) {
+    (c.writeBox(flags), ...);
+}
 
 void bootLoader(const ApplyContext& c) {
     const auto& pref = c.m.preferences;
@@ -52,8 +65,8 @@ void bootLoader(const ApplyContext& c) {
 
 // The preferences' and the hardware's steps, before the processor's.
 const ApplyRow kPreferenceAndHardwareRows[] = {
-    {"BreakTraceSave", nullptr},
-    {"SingleStep", nullptr},
+    {"BreakTraceSave", boxes<OptionFlag::BreakTraceSave, OptionFlag::MapSave>},
+    {"SingleStep", boxes<OptionFlag::SingleStepInterrupt>},
     {"BootLoader", bootLoader},
     {"Generation",
      [](const ApplyContext& c) {
@@ -95,11 +108,10 @@ const ApplyRow kProcessorRows[] = {
     {"WaitTimeReset", [](const ApplyContext& c) { c.t.setWaitTimeReset(c.m.resetTimeoutTenths()); }},
     {"NonMultiplexed",
      [](const ApplyContext& c) {
-         const auto& check = c.m.processor.control("NonMultiplexedCheck");
-         if (check.visible) c.t.setFlag(OptionFlag::NonMultiplexed, check.checked);
+         if (c.box(OptionFlag::NonMultiplexed).visible) c.writeBox(OptionFlag::NonMultiplexed);
      }},
-    {"WatchdogSupport", nullptr},
-    {"FpgaVariante", nullptr},
+    {"WatchdogSupport", boxes<OptionFlag::WatchdogSupport>},
+    {"FpgaVariante", boxes<OptionFlag::FpgaVariante>},
     {"ExtReset",
      [](const ApplyContext& c) {
          const auto& cpu = c.m.processor;
@@ -170,7 +182,7 @@ const ApplyRow kLinkRows[] = {
          const auto rw = StrToIntRt(link.control("TimeoutReadWrite").text);
          c.t.setTimeouts(init > 0 ? static_cast<std::uint32_t>(init) : c.s.timeoutInit,
                          rw > 0 ? static_cast<std::uint32_t>(rw) : c.s.timeoutReadWrite);
-         c.t.setFlag(OptionFlag::Protocol, link.control("ProtocolCheck").checked);
+         c.writeBox(OptionFlag::Protocol);
      }},
     {"Port",
      [](const ApplyContext& c) {
@@ -188,17 +200,7 @@ const ApplyRow kLinkRows[] = {
 
 template <std::size_t n>
 void run(const ApplyContext& c, const ApplyRow (&rows)[n]) {
-    for (const ApplyRow& row : rows) {
-        if (row.run) {
-            c.step(row.step, [&] { row.run(c); });
-            continue;
-        }
-        c.step(row.step, [&] {
-            for (const auto& check : kCheckRows)
-                if (check.step && std::string(row.step) == check.step)
-                    c.t.setFlag(check.flag, c.m.page(check.page).control(check.control).checked);
-        });
-    }
+    for (const ApplyRow& row : rows) c.step(row.step, [&] { row.run(c); });
 }
 
 }  // namespace

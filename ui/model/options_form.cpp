@@ -86,7 +86,7 @@ void OptionsFormModel::fill() {
     lpc2_ = s.lpcPartConfig;
 
     // The plain settings first: no rule below changes a check box.
-    for (const auto& row : kCheckRows) page(row.page).setChecked(row.control, s.*row.value);
+    for (const auto& row : kCheckRows) page(row.page).setChecked(row.control, shownChecked(row, s));
 
     // Preferences
     preferences.setText("BootFileName", s.bootLoaderFile);

@@ -21,21 +21,26 @@ std::string item(const char* group, int index) { return std::string(group) + "#"
 std::string addressText(std::uint16_t address) { return "$" + WordToHex(address); }
 
 const std::array<CheckRow, 9> kCheckRows = {{
-    {OptionsPage::Preferences, "BreakTraceCheck", &OptionsSnapshot::breakTraceSave, OptionFlag::BreakTraceSave,
-     "BreakTraceSave"},
-    {OptionsPage::Preferences, "MapCheck", &OptionsSnapshot::mapSave, OptionFlag::MapSave, "BreakTraceSave"},
-    {OptionsPage::Preferences, "SingleStepCheck", &OptionsSnapshot::singleStepInterrupt,
-     OptionFlag::SingleStepInterrupt, "SingleStep"},
-    {OptionsPage::Watchdog, "WatchdogCheck", &OptionsSnapshot::watchdogSupport, OptionFlag::WatchdogSupport,
-     "WatchdogSupport"},
-    {OptionsPage::Processor, "FpgaCheck", &OptionsSnapshot::fpgaVariante, OptionFlag::FpgaVariante,
-     "FpgaVariante"},
-    {OptionsPage::Processor, "NonMultiplexedCheck", &OptionsSnapshot::nonMultiplexed, OptionFlag::NonMultiplexed,
-     nullptr},
-    {OptionsPage::Processor, "ExtResetCheck", &OptionsSnapshot::extReset, {}, nullptr},
-    {OptionsPage::Interface, "ProtocolCheck", &OptionsSnapshot::protocol, OptionFlag::Protocol, nullptr},
-    {OptionsPage::Interface, "ExclusiveCheck", &OptionsSnapshot::portExclusive, {}, nullptr},
+    {OptionsPage::Preferences, "BreakTraceCheck", OptionFlag::BreakTraceSave},
+    {OptionsPage::Preferences, "MapCheck", OptionFlag::MapSave},
+    {OptionsPage::Preferences, "SingleStepCheck", OptionFlag::SingleStepInterrupt},
+    {OptionsPage::Watchdog, "WatchdogCheck", OptionFlag::WatchdogSupport},
+    {OptionsPage::Processor, "FpgaCheck", OptionFlag::FpgaVariante},
+    {OptionsPage::Processor, "NonMultiplexedCheck", OptionFlag::NonMultiplexed},
+    {OptionsPage::Processor, "ExtResetCheck", std::nullopt, &OptionsSnapshot::extReset},
+    {OptionsPage::Interface, "ProtocolCheck", OptionFlag::Protocol},
+    {OptionsPage::Interface, "ExclusiveCheck", std::nullopt, &OptionsSnapshot::portExclusive},
 }};
+
+bool shownChecked(const CheckRow& row, const OptionsSnapshot& s) {
+    return row.flag ? s.*flagRow(*row.flag).value : s.*row.part;
+}
+
+const CheckRow* checkRowOf(OptionFlag flag) {
+    for (const auto& row : kCheckRows)
+        if (row.flag == flag) return &row;
+    return nullptr;
+}
 
 const std::array<EditRow, 16> kEditRows = {{
     {OptionsPage::Interface, "TimeoutInit", OptionsEdit::Integer},

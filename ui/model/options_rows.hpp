@@ -19,17 +19,20 @@ inline constexpr const char* kTabs = "PageControl";
 std::string item(const char* group, int index);
 std::string addressText(std::uint16_t address);
 
-// A check box that shows one flag of the components and, where a step of the
-// apply is named, is written back as its flag in that step; the others are
-// written with the rest of their step.
+// A check box: the flag it edits (the flag's row, options_target.hpp, gives
+// the field it shows; the apply writes the flag by it), or, for a box that is
+// part of a setting its step writes whole, that part's field.
 struct CheckRow {
     OptionsPage page;
     const char* control;
-    bool OptionsSnapshot::*value;
-    OptionFlag flag;
-    const char* step;
+    std::optional<OptionFlag> flag;
+    bool OptionsSnapshot::*part = nullptr;
 };
 extern const std::array<CheckRow, 9> kCheckRows;
+// What the box shows of the snapshot.
+bool shownChecked(const CheckRow& row, const OptionsSnapshot& s);
+// The box that edits the flag; null for a flag without one.
+const CheckRow* checkRowOf(OptionFlag flag);
 
 // An edit whose text is checked when it is left: its page and the check of
 // its text; none where only a rule of the form judges it (the SFR port

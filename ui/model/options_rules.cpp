@@ -4,6 +4,7 @@
 
 #include "core/conversions.hpp"
 #include "core/errors.hpp"
+#include "emulator/banking.hpp"
 
 namespace tarvex::ui {
 namespace {
@@ -121,7 +122,10 @@ std::optional<int> firstEqualBitPosition(const std::array<std::string, 5>& texts
     return std::nullopt;
 }
 
-bool bitPositionValid(const std::string& text) { return text.size() == 1 && text[0] >= '0' && text[0] <= '7'; }
+bool bitPositionValid(const std::string& text) {
+    return text.size() == 1 && std::isdigit(static_cast<unsigned char>(text[0])) &&
+           TBanking::BitSetting.Takes(text[0] - '0');
+}
 
 std::optional<int> resetTimeoutTenthsOf(const std::string& text) {
     if (text.empty()) return 0;
@@ -168,7 +172,7 @@ std::optional<std::uint16_t> loadAddress(const std::string& text, std::uint16_t 
     return hex16(text);
 }
 
-bool bankedAreaValid(std::uint16_t start, std::uint16_t end) { return start <= end; }
+bool bankedAreaValid(std::uint16_t start, std::uint16_t end) { return TBanking::AreaValid(start, end); }
 
 ProcessorRules processorRulesFor(int option, int firmwareCode, int watchdogNumber, const AdapterChoices& pod) {
     ProcessorRules r;

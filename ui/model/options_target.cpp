@@ -25,6 +25,76 @@ namespace {
 constexpr const char* kSection = "FormOptions";
 }  // namespace
 
+// ---------------------------------------------------------------- flags
+
+namespace {
+using C = const LiveComponents&;
+using S = platform::SettingsStore&;
+}  // namespace
+
+const std::array<FlagRow, kOptionFlagCount> kFlagRows = {{
+    {OptionFlag::BreakTraceSave, "BreakTraceSave", &OptionsSnapshot::breakTraceSave,
+     [](C c, S) { return c.options && c.options->BreakTraceSave(); },
+     [](C c, S, bool on) {
+         if (c.options) c.options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, on);
+     }},
+    {OptionFlag::MapSave, "MapSave", &OptionsSnapshot::mapSave, [](C c, S) { return c.options && c.options->MapSave(); },
+     [](C c, S, bool on) {
+         if (c.options) c.options->SetOptionBit(TBasisOptionen::MapSaveBit, on);
+     }},
+    {OptionFlag::SingleStepInterrupt, "SingleStepInterrupt", &OptionsSnapshot::singleStepInterrupt,
+     [](C c, S) { return c.runControl && c.runControl->DisableInterruptSingleStep(); },
+     [](C c, S, bool on) {
+         if (c.runControl) c.runControl->SetDisableInterruptSingleStep(on);
+     }},
+    {OptionFlag::WatchdogSupport, "WatchdogSupport", &OptionsSnapshot::watchdogSupport,
+     [](C c, S) { return c.options && c.options->WatchdogSupport(); },
+     [](C c, S, bool on) {
+         if (c.options) c.options->SetWatchdogSupport(on);
+     }},
+    {OptionFlag::FpgaVariante, "FpgaVariante", &OptionsSnapshot::fpgaVariante,
+     [](C c, S) { return c.emulator && c.emulator->FpgaVariante(); },
+     [](C c, S, bool on) {
+         if (c.emulator) c.emulator->SetFpgaVariante(on);
+     }},
+    {OptionFlag::BootLoaderLoad, "BootLoaderLoad", &OptionsSnapshot::bootLoaderLoad,
+     [](C c, S) { return c.options && c.options->BootLoaderLoad(); },
+     [](C c, S, bool on) {
+         if (c.options) c.options->SetOptionBit(TBasisOptionen::BootLoaderLoadBit, on);
+     }},
+    {OptionFlag::ExternalClock, "ExternalClock", &OptionsSnapshot::externalClock,
+     [](C c, S) { return c.emulator && c.emulator->ExternalClock(); },
+     [](C c, S, bool on) {
+         // The board hears a clock change: only a change goes out.
+         if (c.emulator && on != c.emulator->ExternalClock()) c.emulator->SetExternalClock(on);
+     }},
+    {OptionFlag::NonMultiplexed, "NonMultiplexed", &OptionsSnapshot::nonMultiplexed,
+     [](C, S store) { return store.readBool(kDriverKey, kSection, "NonMultiplexed", false); },
+     [](C, S store, bool on) { store.writeBool(kDriverKey, kSection, "NonMultiplexed", on); }},
+    {OptionFlag::XdataSwitch, "XdataSwitch", &OptionsSnapshot::xdataSwitch,
+     [](C c, S) { return c.banking && c.banking->XdataPortFlag(); },
+     [](C c, S, bool on) {
+         if (c.banking) c.banking->SetXdataPortFlag(on);
+     }},
+    {OptionFlag::DallasBanking, "DallasBanking", &OptionsSnapshot::dallasBanking,
+     [](C c, S) { return c.banking && c.banking->DallasBanking(); },
+     [](C c, S, bool on) {
+         if (c.banking) c.banking->SetDallasBanking(on);
+     }},
+    {OptionFlag::VarBanking, "VarBanking", &OptionsSnapshot::varBanking,
+     [](C c, S) { return c.banking && c.banking->varBanking(); },
+     [](C c, S, bool on) {
+         if (c.banking) c.banking->SetVarBanking(on);
+     }},
+    {OptionFlag::Protocol, "Protocol", &OptionsSnapshot::protocol,
+     [](C c, S) { return c.emulator && c.emulator->SysProtokollieren(); },
+     [](C c, S, bool on) {
+         if (c.emulator) c.emulator->SetSysProtokollieren(on);
+     }},
+}};
+
+const FlagRow& flagRow(OptionFlag flag) { return kFlagRows.at(static_cast<std::size_t>(flag)); }
+
 // ---------------------------------------------------------------- recording
 
 std::vector<std::string> RecordingOptionsTarget::manufacturers() {
@@ -64,6 +134,8 @@ bool RecordingOptionsTarget::groupContains(const std::string& processor, const s
     return processor != snapshot.targetName && (text == "P1" || text == "P3");
 }
 
+void RecordingOptionsTarget::setFlag(OptionFlag flag, bool on) { record(flagRow(flag).name, on); }
+
 bool RecordingOptionsTarget::sfrPortValid(const std::string& text) {
     if (text == "P1" || text == "P2" || text == "P3") return true;
     const auto value = hex16(text);
@@ -100,14 +172,10 @@ platform::SettingsStore& LiveOptionsTarget::store() const {
 OptionsSnapshot LiveOptionsTarget::read() {
     OptionsSnapshot s;
     if (const TVokWinOptionen* o = c_.options) {
-        s.breakTraceSave = o->BreakTraceSave();
-        s.mapSave = o->MapSave();
-        s.bootLoaderLoad = o->BootLoaderLoad();
         s.bootLoaderFile = o->BootLoaderFile();
         s.bootLoaderAddress = o->BootLoaderAddress();
         s.targetName = o->TargetName();
         s.podKennung = static_cast<int>(o->PodKennung());
-        s.watchdogSupport = o->WatchdogSupport();
         s.lpcUcfg1 = o->LpcUcfg1();
         s.lpcPartConfig = o->LpcPartConfig();
         s.hasOptionFileName = o->HasOptionFileName();
@@ -120,11 +188,9 @@ OptionsSnapshot LiveOptionsTarget::read() {
         s.deviceNumber = e->SerialNumber() == TBasisEmulator::NoSerialNumber ? std::string{} : e->GetSeriennummerText();
         s.connectionState = e->ConnectionState();
         s.pellunarOption = e->GetPellunarOption();
-        s.externalClock = e->ExternalClock();
         s.internalClock = e->InternalClock();
         FillClockNames(s.clockNames);
         s.waitTimeReset = e->WaitTimeReset();
-        s.fpgaVariante = e->FpgaVariante();
         s.extReset = e->ExtResetEnabled();
         s.extResetPolarity = e->ExtResetMode();
         s.portName = e->SavedPortName();
@@ -133,10 +199,8 @@ OptionsSnapshot LiveOptionsTarget::read() {
         s.baudRate = e->BaudRate();
         s.timeoutInit = e->TimeoutInitString();
         s.timeoutReadWrite = e->TimeoutReadWrite();
-        s.protocol = e->SysProtokollieren();
         s.usbSerial = e->UsbSerialNumber();
     }
-    if (const TDebug* d = c_.runControl) s.singleStepInterrupt = d->DisableInterruptSingleStep();
     if (const TBanking* b = c_.banking) {
         s.bankingVersion = b->BankingVersion();
         s.bankingMode = b->bankingMode();
@@ -145,15 +209,12 @@ OptionsSnapshot LiveOptionsTarget::read() {
         s.xdataPort = b->XdataPort();
         for (int i = 0; i < 5; ++i) s.bits[static_cast<std::size_t>(i)] = b->BitNummer(i);
         s.dallasMode = b->DallasAddressingMode();
-        s.dallasBanking = b->DallasBanking();
-        s.varBanking = b->varBanking();
-        s.xdataSwitch = b->XdataPortFlag();
         s.u32Size = b->U32Size();
         s.areaStart = b->BankedAreaStart();
         s.areaEnd = b->BankedAreaEnd();
     }
-    s.nonMultiplexed = store().readBool(kDriverKey, kSection, "NonMultiplexed", false);
     s.externBank = store().readInteger(kDriverKey, kSection, "ExternBankNumber", 0x60);
+    for (const FlagRow& row : kFlagRows) s.*row.value = row.read(c_, store());
     return s;
 }
 
@@ -209,19 +270,7 @@ bool LiveOptionsTarget::groupContains(const std::string& processor, const std::s
 }
 
 bool LiveOptionsTarget::sfrPortValid(const std::string& text) {
-    if (c_.registers && c_.registers->FindByName(0, text)) return true;
-    const std::string hex = HexStrNormalize(text);
-    std::uint32_t value = 0;
-    if (!hex.empty() && hex.size() <= 9) {
-        value = static_cast<std::uint32_t>(std::stoul(hex.substr(1), nullptr, 16));
-    } else if (!text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char ch) {
-                   return ch >= '0' && ch <= '9';
-               })) {
-        value = static_cast<std::uint32_t>(std::stoul(text));
-    } else {
-        return false;
-    }
-    return value >= 0x80 && value <= 0xFF;
+    return TBanking::SfrPortOf(text, c_.registers).has_value();
 }
 
 std::vector<std::string> LiveOptionsTarget::ports() { return platform::listPorts(store(), kDriverKey); }
@@ -243,64 +292,8 @@ void LiveOptionsTarget::log(const std::string& line) {
     if (c_.emulator) c_.emulator->Protokoll(line);
 }
 
-const char* optionFlagName(OptionFlag flag) {
-    switch (flag) {
-        case OptionFlag::BreakTraceSave: return "BreakTraceSave";
-        case OptionFlag::MapSave: return "MapSave";
-        case OptionFlag::SingleStepInterrupt: return "SingleStepInterrupt";
-        case OptionFlag::WatchdogSupport: return "WatchdogSupport";
-        case OptionFlag::FpgaVariante: return "FpgaVariante";
-        case OptionFlag::BootLoaderLoad: return "BootLoaderLoad";
-        case OptionFlag::ExternalClock: return "ExternalClock";
-        case OptionFlag::NonMultiplexed: return "NonMultiplexed";
-        case OptionFlag::XdataSwitch: return "XdataSwitch";
-        case OptionFlag::DallasBanking: return "DallasBanking";
-        case OptionFlag::VarBanking: return "VarBanking";
-        case OptionFlag::Protocol: return "Protocol";
-    }
-    return "";
-}
+void LiveOptionsTarget::setFlag(OptionFlag flag, bool on) { flagRow(flag).write(c_, store(), on); }
 
-void LiveOptionsTarget::setFlag(OptionFlag flag, bool on) {
-    switch (flag) {
-        case OptionFlag::BreakTraceSave:
-            if (c_.options) c_.options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, on);
-            break;
-        case OptionFlag::MapSave:
-            if (c_.options) c_.options->SetOptionBit(TBasisOptionen::MapSaveBit, on);
-            break;
-        case OptionFlag::SingleStepInterrupt:
-            if (c_.runControl) c_.runControl->SetDisableInterruptSingleStep(on);
-            break;
-        case OptionFlag::WatchdogSupport:
-            if (c_.options) c_.options->SetWatchdogSupport(on);
-            break;
-        case OptionFlag::FpgaVariante:
-            if (c_.emulator) c_.emulator->SetFpgaVariante(on);
-            break;
-        case OptionFlag::BootLoaderLoad:
-            if (c_.options) c_.options->SetOptionBit(TBasisOptionen::BootLoaderLoadBit, on);
-            break;
-        case OptionFlag::ExternalClock:
-            if (c_.emulator && on != c_.emulator->ExternalClock()) c_.emulator->SetExternalClock(on);
-            break;
-        case OptionFlag::NonMultiplexed:
-            store().writeBool(kDriverKey, kSection, "NonMultiplexed", on);
-            break;
-        case OptionFlag::XdataSwitch:
-            if (c_.banking) c_.banking->SetXdataPortFlag(on);
-            break;
-        case OptionFlag::DallasBanking:
-            if (c_.banking) c_.banking->SetDallasBanking(on);
-            break;
-        case OptionFlag::VarBanking:
-            if (c_.banking) c_.banking->SetVarBanking(on);
-            break;
-        case OptionFlag::Protocol:
-            if (c_.emulator) c_.emulator->SetSysProtokollieren(on);
-            break;
-    }
-}
 void LiveOptionsTarget::setBootLoader(const std::string& file, std::uint16_t address) {
     if (c_.options) c_.options->SetBootLoader(file, address);
 }

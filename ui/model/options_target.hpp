@@ -81,8 +81,8 @@ struct OptionsSnapshot {
     int externBank = 0x60;
 };
 
-// The plain on/off settings, each written by itself: the check boxes' rows
-// name theirs (options_rows.hpp), and the apply's steps write the others.
+// The plain on/off settings, each written by itself; each has one row
+// (kFlagRows, below) that every path to it goes by.
 enum class OptionFlag {
     BreakTraceSave,
     MapSave,
@@ -97,8 +97,7 @@ enum class OptionFlag {
     VarBanking,
     Protocol,
 };
-// A flag's name, as the writes are recorded.
-const char* optionFlagName(OptionFlag flag);
+inline constexpr std::size_t kOptionFlagCount = 12;
 
 class IOptionsTarget {
 public:
@@ -181,7 +180,7 @@ public:
     std::vector<std::string> usbBoards() override { return boards; }
 
     void log(const std::string& line) override { record("Log", line); }
-    void setFlag(OptionFlag flag, bool on) override { record(optionFlagName(flag), on); }
+    void setFlag(OptionFlag flag, bool on) override;
     void setBootLoader(const std::string& file, std::uint16_t address) override {
         record("BootLoader", file + "," + std::to_string(address));
     }
@@ -249,6 +248,22 @@ struct LiveComponents {
 
 // The live components of the host object behind the target interface.
 LiveComponents liveComponentsOf(TAgdiObject& object, platform::SettingsStore& store);
+
+// One on/off setting: its flag, its name (as the writes are recorded), the
+// snapshot's field that shows it, and how the live components read and write
+// it (a component that is missing reads false and takes nothing). The check
+// box that edits it, where one does, names the flag in its row of
+// options_rows.hpp; the apply writes it by the flag.
+struct FlagRow {
+    OptionFlag flag;
+    const char* name;
+    bool OptionsSnapshot::*value;
+    bool (*read)(const LiveComponents& c, platform::SettingsStore& store);
+    void (*write)(const LiveComponents& c, platform::SettingsStore& store, bool on);
+};
+// In the order of the flags.
+extern const std::array<FlagRow, kOptionFlagCount> kFlagRows;
+const FlagRow& flagRow(OptionFlag flag);
 
 class LiveOptionsTarget final : public IOptionsTarget {
 public:
