@@ -15,9 +15,12 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/bank_adressen.hpp"
 #include "core/errors.hpp"
+#include "emulator/banking.hpp"
 #include "emulator/debug/kdo_select_table.hpp"
 #include "emulator/debug/select_table.hpp"
 #include "host/agdi_records.hpp"
@@ -31,9 +34,16 @@ namespace {
 
 // The addresses the steps use; the board is checked everywhere.
 constexpr std::uint16_t kLow = 0x0100, kHigh = 0x013F;
-// Unbanked, code ranges lie on hardware plane 6, external-data ranges on
-// the board's own data plane 7.
-constexpr std::size_t kCodePlane = 6, kDataPlane = 7;
+// Where a channel's ranges lie on the board. Unbanked, code is on hardware
+// plane 6, external data on the board's own data plane 7. In banking mode 3
+// the addresses used (all in the common area) are in each of the four
+// hardware banks 0-3, and external data, which is not banked, is in every
+// code plane as well as in the data plane.
+struct Planes {
+    std::vector<std::size_t> code, data;
+};
+const Planes kUnbanked{{6}, {7}};
+const Planes kFourBanks{{0, 1, 2, 3}, {0, 1, 2, 3, 7}};
 constexpr int kChannels[] = {10, 12};
 
 using Addresses = std::set<std::uint16_t>;
@@ -48,15 +58,16 @@ std::string hex4(unsigned v) {
     return text;
 }
 
-// A set of addresses as the dialog writes it: runs, ";"-separated.
-std::string rangesText(const Addresses& set) {
-    std::string out;
-    for (auto it = set.begin(); it != set.end();) {
-        const std::uint16_t from = *it;
-        std::uint16_t to = from;
-        while (++it != set.end() && *it == to + 1) to = *it;
-        if (!out.empty()) out += ";";
-        out += hex4(from) + (to != from ? " - " + hex4(to) : "");
+using Runs = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+
+// A set of addresses as a list holds it: merged runs in order.
+Runs runsOf(const Addresses& set) {
+    Runs out;
+    for (std::uint16_t a : set) {
+        if (!out.empty() && out.back().second + 1 == a)
+            out.back().second = a;
+        else
+            out.emplace_back(a, a);
     }
     return out;
 }
@@ -114,7 +125,7 @@ struct Step {
 };
 
 struct BreakSetsRig : test::SimHost {
-    BreakSetsRig() {
+    explicit BreakSetsRig(bool banked) : banked(banked), planes(banked ? kFourBanks : kUnbanked) {
         std::memset(record.get(), 0, sizeof(agdi::ProjectRecord));
         std::strncpy(record->optionString, work.file("p.bopt").c_str(), sizeof record->optionString - 1);
         record->projectFile = projectFile.c_str();
@@ -122,6 +133,12 @@ struct BreakSetsRig : test::SimHost {
         EXPECT_EQ(object->EnumUv351(record.get(), 2), 8051u);
         EXPECT_EQ(object->AG_Init(0x100, 0), 0u);
         object->Options().SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
+        if (banked) {
+            object->Banking().SetBankingVersion(1);
+            object->Banking().SetBankingMode(3);
+            object->Banking().SetBankedAreaStart(0x8000);
+            object->Banking().SetBankedAreaEnd(0xFFFF);
+        }
     }
 
     std::uint32_t bp(std::uint16_t code, std::uint16_t at) {
@@ -141,7 +158,14 @@ struct BreakSetsRig : test::SimHost {
         object->RunMenuCommand(BreakKommandos(offline.get()));
         return true;
     }
-    std::string range(const Step& s) const { return hex4(s.from) + " - " + hex4(s.to); }
+    // The range as the user enters it: with banking, code of the common
+    // area in every bank (" X0120"); external data is not banked.
+    std::string range(const Step& s, int mode) const {
+        const auto text = [&](std::uint16_t a) {
+            return banked && isCodeMode(mode) ? BankAdresseToStr(AllBanksAdresse(a), &object->Banking()) : hex4(a);
+        };
+        return text(s.from) + " - " + text(s.to);
+    }
 
     void apply(const Step& s, Model& m) {
         const std::uint32_t cell = m.cells.count(s.from) ? m.cells[s.from] : 0;
@@ -172,11 +196,11 @@ struct BreakSetsRig : test::SimHost {
                 m.channelOf.erase(s.from);
                 break;
             case Step::DialogAdd:
-                if (dialog([&](TKdoSelectTabelle& t) { t.SetRange(range(s), s.kind); }))
+                if (dialog([&](TKdoSelectTabelle& t) { t.SetRange(range(s, m.mode[s.kind]), s.kind); }))
                     for (unsigned a = s.from; a <= s.to; ++a) m.dialog[s.kind].insert(static_cast<std::uint16_t>(a));
                 break;
             case Step::DialogRemove:
-                dialog([&](TKdoSelectTabelle& t) { t.ClearRange(range(s), s.kind); });
+                dialog([&](TKdoSelectTabelle& t) { t.ClearRange(range(s, m.mode[s.kind]), s.kind); });
                 for (unsigned a = s.from; a <= s.to; ++a) m.dialog[s.kind].erase(static_cast<std::uint16_t>(a));
                 break;
             case Step::DialogMode:
@@ -184,7 +208,7 @@ struct BreakSetsRig : test::SimHost {
                 // anew (here none, or one).
                 dialog([&](TKdoSelectTabelle& t) {
                     t.SetSelectMode(s.kind, s.value);
-                    t.SetItemText(s.kind, s.to >= s.from ? range(s) : "");
+                    t.SetItemText(s.kind, s.to >= s.from ? range(s, s.value) : "");
                 });
                 m.mode[s.kind] = s.value;
                 m.dialog[s.kind].clear();
@@ -207,32 +231,34 @@ struct BreakSetsRig : test::SimHost {
 
     // The board's planes, AG_BpInfo and the dialog's lists against the model.
     void check(const Model& m) {
-        constexpr std::size_t planes[] = {kCodePlane, kDataPlane};
-        std::vector<std::uint8_t> want[2], have[2];
-        for (auto& w : want) w.assign(0x10000, 0);
+        std::map<std::size_t, std::vector<std::uint8_t>> want, have;
+        for (const auto* group : {&planes.code, &planes.data})
+            for (std::size_t plane : *group) want[plane].assign(0x10000, 0);
         for (int kind : kChannels) {
-            std::vector<std::uint8_t>& w = want[isCodeMode(m.mode.at(kind)) ? 0 : 1];
-            for (std::uint16_t a : m.board(kind)) w[a] |= TSelectTabelle::ChannelBit(kind);
+            const bool code = isCodeMode(m.mode.at(kind));
+            for (std::size_t plane : code ? planes.code : planes.data)
+                for (std::uint16_t a : m.board(kind)) want[plane][a] |= TSelectTabelle::ChannelBit(kind);
         }
         const std::uint8_t bits = TSelectTabelle::ChannelBit(10) | TSelectTabelle::ChannelBit(12);
         // Read under one hold of the board: it is idle between the steps.
         board.withTarget([&](sim::Target& target, sim::TraceRecorder&) {
             const sim::EmulationMemory& memory = target.memory();
-            for (std::size_t p = 0; p < 2; ++p) {
-                have[p].resize(0x10000);
+            for (const auto& [plane, w] : want) {
+                std::vector<std::uint8_t>& h = have[plane];
+                h.resize(0x10000);
                 for (std::uint32_t a = 0; a <= 0xFFFF; ++a)
-                    have[p][a] =
-                        memory.read(sim::EmulationMemory::Plane::Select, planes[p], static_cast<std::uint16_t>(a)) &
-                        bits;
+                    h[a] =
+                        memory.read(sim::EmulationMemory::Plane::Select, plane, static_cast<std::uint16_t>(a)) & bits;
             }
         });
-        for (std::size_t p = 0; p < 2; ++p) {
-            if (have[p] == want[p]) continue;
+        for (const auto& [plane, w] : want) {
+            const std::vector<std::uint8_t>& h = have[plane];
+            if (h == w) continue;
             int shown = 0;
             for (std::uint32_t a = 0; a <= 0xFFFF && shown < 4; ++a)
-                if (have[p][a] != want[p][a]) {
-                    ADD_FAILURE() << "plane " << planes[p] << " at " << hex4(a) << ": " << int(have[p][a])
-                                  << ", expected " << int(want[p][a]);
+                if (h[a] != w[a]) {
+                    ADD_FAILURE() << "plane " << plane << " at " << hex4(a) << ": " << int(h[a]) << ", expected "
+                                  << int(w[a]);
                     ++shown;
                 }
         }
@@ -241,8 +267,12 @@ struct BreakSetsRig : test::SimHost {
             const auto it = m.cells.find(at);
             EXPECT_EQ(bp(1, at), it == m.cells.end() ? 0u : it->second) << hex4(a);
         }
-        for (int kind : kChannels)
-            EXPECT_EQ(object->SelectTable().GetItemText(kind), rangesText(m.dialog.at(kind))) << kind;
+        for (int kind : kChannels) {
+            Runs held;
+            for (const auto& item : object->SelectTable().GetList(kind))
+                held.emplace_back(item->start.offset, item->end.offset);
+            EXPECT_EQ(held, runsOf(m.dialog.at(kind))) << kind << ": " << object->SelectTable().GetItemText(kind);
+        }
     }
 
     bool run(const std::vector<Step>& steps) {
@@ -256,12 +286,14 @@ struct BreakSetsRig : test::SimHost {
         return true;
     }
 
+    const bool banked;
+    const Planes planes;
     test::TempDir work;
     const std::string projectFile = work.file("p.uv2");
     std::unique_ptr<agdi::ProjectRecord> record = std::make_unique<agdi::ProjectRecord>();
 };
 
-// The three ways the two sets used to get mixed up, step by step.
+// The ways the two sets used to get mixed up, step by step.
 TEST(BreakSets, NamedSequences) {
     using S = Step;
     const std::vector<std::vector<Step>> sequences = {
@@ -283,7 +315,7 @@ TEST(BreakSets, NamedSequences) {
     };
     for (std::size_t i = 0; i < sequences.size(); ++i) {
         SCOPED_TRACE("sequence " + std::to_string(i));
-        BreakSetsRig rig;
+        BreakSetsRig rig(false);
         if (!rig.run(sequences[i])) return;
     }
 }
@@ -306,15 +338,17 @@ Step randomStep(std::mt19937& random) {
 }
 
 // Random sequences of everything the IDE and the dialog do, each step
-// checked: the seeds are fixed, so a failure comes back the same.
+// checked, unbanked and banked in turn: the seeds are fixed, so a failure
+// comes back the same.
 TEST(BreakSets, TheBoardBreaksAtTheUnionOfTheIdeAndTheDialog) {
     constexpr int kSequences = 4, kSteps = 60;
     for (int seed = 1; seed <= kSequences; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+        const bool banked = seed % 2 == 0;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (banked ? ", banked" : ""));
         std::mt19937 random(static_cast<std::uint32_t>(seed));
         std::vector<Step> steps;
         for (int i = 0; i < kSteps; ++i) steps.push_back(randomStep(random));
-        BreakSetsRig rig;
+        BreakSetsRig rig(banked);
         if (!rig.run(steps)) return;
     }
 }
