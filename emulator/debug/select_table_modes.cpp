@@ -30,7 +30,10 @@ void TSelectTabelle::SetSelectMode(int kind, int mode) {
     const bool moves = mode <= select_mode::ReadWrite && toCode != codeMode(channel);
     if (moves) dropRanges(channel);
     storeSelectMode(channel, mode);
-    if (moves && toCode && hasHostBreaks(channel)) transmitList(channel);
+    if (moves && toCode && hasHostBreaks(channel)) {
+        transmitList(channel);
+        listChanged(channel);
+    }
 }
 
 void TSelectTabelle::checkSelectMode(int kind, int mode) const {
@@ -44,9 +47,10 @@ void TSelectTabelle::dropRanges(int kind) {
     TSelectList& target = list(kind);
     if (BoardRanges(kind).empty()) return;
     clearBoardSpace(kind);
-    if (target.Empty()) return;
-    target.Clear();
-    target.SetChanged(true);
+    if (!target.Empty()) {
+        target.Clear();
+        target.SetChanged(true);
+    }
     listChanged(kind);
 }
 
