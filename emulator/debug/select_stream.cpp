@@ -27,18 +27,9 @@ void writeItem(ValueWriter& w, const TSelectItem& item) {
 void TSelectTabelle::writeListBlock(ValueWriter& w, int first, int last) const {
     w.WriteListBegin();
     for (int kind = first; kind <= last; ++kind) {
-        // The IDE's breakpoints are the IDE's: it sets them again in the
-        // next session, and one it removed meanwhile must not come back as
-        // a break it does not know.
-        TSelectList own(static_cast<std::uint8_t>(kind));
-        own.CopyFrom(GetList(kind));
-        for (const auto& entry : hostBreaks_) {
-            if (entry.second.kind != kind) continue;
-            TSelectItem at;
-            at.start = at.end = entry.second.at;
-            cutItems(own, at);
-        }
-        own.SetChanged(GetList(kind).Changed());
+        // The lists hold the dialogs' ranges only: the IDE keeps its own
+        // breakpoints and sets them again in the next session.
+        const TSelectList& own = GetList(kind);
         w.WriteInteger(kind);
         w.WriteBoolean(own.Changed());
         w.WriteListBegin();
@@ -170,17 +161,11 @@ void TSelectTabelle::applyReadList(std::unique_ptr<TSelectList> read) {
         if (low >= 0 && low == checked->FindContaining(item->end, true)) continue;
         applySet(*checked, std::move(item), false, false);
     }
-    // The IDE's breakpoints of this session stay where they were set.
-    for (const auto& entry : hostBreaks_) {
-        if (entry.second.kind != kind || checked->FindContaining(entry.second.at, false) >= 0) continue;
-        auto item = std::make_unique<TSelectItem>();
-        item->start = item->end = entry.second.at;
-        applySet(*checked, std::move(item), false, false);
-    }
     current.Clear();
-    transmitList(*checked);
     while (!checked->Empty()) current.Add(checked->Extract(0));
     current.SetChanged(changed);
+    // The IDE's breakpoints of this session go back beside the read ranges.
+    transmitList(kind);
     listChanged(kind);
 }
 

@@ -154,15 +154,19 @@ public:
     // changed.
     bool SetItemText(int kind, std::string_view text);
     void DeleteItem(int kind, std::int32_t index);
-    // One code address of the IDE's as a break (kind 12 in bmBreak2 and
-    // bmBreak2nachBreak1, kind 10 otherwise). The IDE's breakpoint modes
-    // map onto `set`: 1 (set) is true, 2 (disable) and 3 (kill) are both
-    // false. An address a channel already breaks at is left as it is (the
-    // target halts there already); a clear takes away only what a set of
-    // the IDE's put there. The IDE keeps its breakpoints itself and sets
-    // them again every session: the select file's section leaves them out
-    // and a section read keeps them.
+    // One code address of the IDE's as a break (on the channel that breaks
+    // there already, else kind 12 in bmBreak2 and bmBreak2nachBreak1, kind
+    // 10 otherwise). The IDE's breakpoint modes map onto `set`: 1 (set) is
+    // true, 2 (disable) and 3 (kill) are both false. The IDE's breakpoints
+    // are a set of their own beside the lists: no list holds them, so the
+    // dialogs and the select file's section see only their own ranges, and
+    // a clear takes away only what the IDE put there.
     void AddAddress(const TBankAdresse& address, bool set);
+    // What the board holds for a kind: the list's ranges and, on a break
+    // channel in a code mode, the IDE's breakpoints that went to it and no
+    // range holds. Every path that puts a kind onto the board, or puts back
+    // what a clear took, takes it from here.
+    std::vector<TSelectItem> BoardRanges(int kind) const;
 
     // ---- Modes, counters, triggers
     int GetSelectMode(int kind) const;
@@ -329,7 +333,13 @@ private:
     // The item's text converted again; a range that moved leaves its place
     // and comes back through the set path. Whether the item is still named.
     bool resolveItem(TSelectList& target, std::int32_t index, int kind, bool transmit);
-    void transmitList(TSelectList& target);
+    // The list's named items resolved, then BoardRanges sent.
+    void transmitList(int kind);
+    // A range was just cleared on the board: what BoardRanges still holds
+    // there goes back.
+    void reassertRange(const TSelectItem& range, int kind);
+    bool boardHolds(int kind, const TBankAdresse& address) const;
+    bool hasHostBreaks(int kind) const;
     std::vector<std::unique_ptr<TSelectList>> readListBlock(ValueReader& reader, std::int32_t version);
     void applyReadList(std::unique_ptr<TSelectList> read);
     void writeListBlock(ValueWriter& writer, int first, int last) const;
@@ -401,8 +411,8 @@ private:
     bool live_ = true;
     std::string trennung_ = " - ";
     bool linesPending_ = false;
-    // The addresses AddAddress put into a break list, with the list's
-    // kind, keyed by SelectKey.
+    // The IDE's breakpoints with the channel each went to, keyed by
+    // SelectKey.
     struct HostBreak {
         TBankAdresse at;
         int kind = 0;

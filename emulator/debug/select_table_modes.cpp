@@ -24,9 +24,16 @@ void TSelectTabelle::SetSelectMode(int kind, int mode) {
     // code and data they would stay on the planes of the old space, where
     // neither the list nor a later clear reaches them. They leave board and
     // list; the new space starts empty.
+    // The IDE's breakpoints stay theirs: back in a code mode, the board
+    // holds them again.
     const bool toCode = mode <= select_mode::Program;
-    if (mode <= select_mode::ReadWrite && toCode != codeMode(channel)) dropRanges(channel);
+    const bool moves = mode <= select_mode::ReadWrite && toCode != codeMode(channel);
+    if (moves) dropRanges(channel);
     storeSelectMode(channel, mode);
+    if (moves && toCode && hasHostBreaks(channel)) {
+        transmitList(channel);
+        listChanged(channel);
+    }
 }
 
 void TSelectTabelle::checkSelectMode(int kind, int mode) const {
@@ -38,10 +45,12 @@ void TSelectTabelle::checkSelectMode(int kind, int mode) const {
 
 void TSelectTabelle::dropRanges(int kind) {
     TSelectList& target = list(kind);
-    if (target.Empty()) return;
+    if (BoardRanges(kind).empty()) return;
     clearBoardSpace(kind);
-    target.Clear();
-    target.SetChanged(true);
+    if (!target.Empty()) {
+        target.Clear();
+        target.SetChanged(true);
+    }
     listChanged(kind);
 }
 

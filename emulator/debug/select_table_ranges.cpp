@@ -38,6 +38,14 @@ std::string cutName(const std::string& name, const char* step) {
     return "(" + name + step + ")";
 }
 
+// Whether the board holds the address for the list's ranges: the banked
+// address test, in which an all-banks range holds the offset in every bank.
+bool listHolds(const TSelectList& list, const TBankAdresse& address) {
+    for (const auto& item : list)
+        if (BankAdresseInRange(address, item->start, item->end)) return true;
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- set and clear
@@ -78,6 +86,7 @@ bool TSelectTabelle::applyClear(TSelectList& target, const TSelectItem& request,
     if (target.FindOverlap(range.start, range.end) < 0) return false;
     if (transmit) TransmitSelectItem(range, kind, false, progress);
     cutItems(target, range);
+    if (transmit) reassertRange(range, kind);
     return true;
 }
 
@@ -181,33 +190,79 @@ void TSelectTabelle::AddAddress(const TBankAdresse& address, bool set) {
     const TBankAdresse a = banking_.NormalizeAddress(address);
     const std::uint32_t key = SelectKey(a);
     const auto own = hostBreaks_.find(key);
+    TSelectItem at;
+    at.start = at.end = a;
     if (!set) {
-        // Only what the IDE put there leaves: a range of the dialog's keeps
-        // every address it holds.
         if (own == hostBreaks_.end()) return;
-        const int kind = own->second.kind;
+        const HostBreak taken = own->second;
         hostBreaks_.erase(own);
-        if (!codeMode(kind)) return;
-        ClearRange(BankAdresseToStr(a, &banking_), kind);
+        // A range of the dialog's keeps every address it holds; a channel
+        // in a data mode holds no code address.
+        if (!codeMode(taken.kind) || boardHolds(taken.kind, a)) return;
+        try {
+            TransmitSelectItem(at, taken.kind, false, true);
+        } catch (...) {
+            hostBreaks_[key] = taken;
+            throw;
+        }
+        listChanged(taken.kind);
         return;
     }
-    const int kind =
-        breakMode_ == bmBreak2 || breakMode_ == bmBreak2nachBreak1 ? select_kind::Break2 : select_kind::Break1;
-    if (own != hostBreaks_.end() && GetList(own->second.kind).FindContaining(a, false) >= 0) return;
-    // A channel that already breaks there needs nothing more: the target
-    // halts at the address, which is what the IDE asked for.
-    if (BreakChannelAt(a) != 0 || (codeMode(kind) && GetList(kind).FindContaining(a, false) >= 0)) return;
+    if (own != hostBreaks_.end()) return;
+    const int channel = BreakChannelAt(a);
+    const bool secondByMode = breakMode_ == bmBreak2 || breakMode_ == bmBreak2nachBreak1;
+    const int kind = channel == 2 || (channel == 0 && secondByMode) ? select_kind::Break2 : select_kind::Break1;
     if (!codeMode(kind)) accessDenied();
-    SetRange(BankAdresseToStr(a, &banking_), kind);
+    const bool arrives = !boardHolds(kind, a);
     hostBreaks_[key] = HostBreak{a, kind};
+    if (!arrives) return;
+    try {
+        TransmitSelectItem(at, kind, true, true);
+    } catch (...) {
+        hostBreaks_.erase(key);
+        throw;
+    }
+    // The select memory's cache follows the board.
+    listChanged(kind);
+}
+
+std::vector<TSelectItem> TSelectTabelle::BoardRanges(int kind) const {
+    std::vector<TSelectItem> out;
+    const TSelectList& own = GetList(kind);
+    for (const auto& item : own) out.push_back(*item);
+    if (!HasSelectRole(kind, SelectRole::Break) || !codeMode(kind)) return out;
+    for (const auto& entry : hostBreaks_) {
+        const HostBreak& host = entry.second;
+        if (host.kind != kind || listHolds(own, host.at)) continue;
+        TSelectItem at;
+        at.flag = true;
+        at.start = at.end = host.at;
+        out.push_back(at);
+    }
+    return out;
+}
+
+bool TSelectTabelle::boardHolds(int kind, const TBankAdresse& address) const {
+    for (const TSelectItem& item : BoardRanges(kind))
+        if (BankAdresseInRange(address, item.start, item.end)) return true;
+    return false;
+}
+
+bool TSelectTabelle::hasHostBreaks(int kind) const {
+    for (const auto& entry : hostBreaks_)
+        if (entry.second.kind == kind) return true;
+    return false;
+}
+
+void TSelectTabelle::reassertRange(const TSelectItem& range, int kind) {
+    if (!HasSelectRole(kind, SelectRole::Break)) return;
+    for (const TSelectItem& item : BoardRanges(kind))
+        if (CompareBankAdresse(item.start, range.end) <= 0 && CompareBankAdresse(range.start, item.end) <= 0)
+            TransmitSelectItem(item, kind, true, false);
 }
 
 int TSelectTabelle::BreakChannelAt(const TBankAdresse& address) const {
-    const auto holds = [&](int kind) {
-        for (const auto& item : GetList(kind))
-            if (BankAdresseInRange(address, item->start, item->end)) return true;
-        return false;
-    };
+    const auto holds = [&](int kind) { return listHolds(GetList(kind), address); };
     const int m = breakMode_;
     if (codeMode(select_kind::Break1) && (m == bmBreak1 || (m >= bmBreak1orBreak2 && m <= bmBreak2nachBreak1)) && holds(select_kind::Break1)) return 1;
     if (codeMode(select_kind::Break2) && m >= bmBreak2 && m <= bmBreak2nachBreak1 && holds(select_kind::Break2)) return 2;

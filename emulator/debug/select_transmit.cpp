@@ -356,7 +356,7 @@ void TSelectTabelle::clearBoardSpace(int kind) {
 
 void TSelectTabelle::putListBack(int kind) {
     clearBoardSpace(kind);
-    transmitList(list(kind));
+    transmitList(kind);
 }
 
 void TSelectTabelle::InitEmulStart() {
@@ -368,7 +368,7 @@ void TSelectTabelle::InitEmulStart() {
         if (kind != select_kind::LineTrace && !GetList(kind).Changed()) ResetList(kind);
     RebuildImages();
     for (int kind = select_kind::Break1; kind <= select_kind::Filter3; ++kind)
-        if (GetList(kind).Changed()) putListBack(kind);
+        if (GetList(kind).Changed() || hasHostBreaks(kind)) putListBack(kind);
     if (lines_ != nullptr && (lines_->Count() > 0 || linesPending_)) TransmitLineNumbers();
     breakDataDirty_ = true;
     mapDirty_ = true;

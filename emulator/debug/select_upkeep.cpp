@@ -110,6 +110,7 @@ bool TSelectTabelle::resolveItem(TSelectList& target, std::int32_t index, int ki
     // path, so that the list stays sorted and free of overlaps.
     if (transmit) TransmitSelectItem(item, kind, false, false);
     auto moved = target.Extract(index);
+    const TSelectItem left = *moved;
     moved->start = from;
     moved->end = to;
     SortBankAdressen(moved->start, moved->end);
@@ -119,19 +120,20 @@ bool TSelectTabelle::resolveItem(TSelectList& target, std::int32_t index, int ki
     } catch (const ESelectError&) {
         // Another item already holds the new range.
     }
+    if (transmit) reassertRange(left, kind);
     return named;
 }
 
-void TSelectTabelle::transmitList(TSelectList& target) {
-    const int kind = target.Kind();
+void TSelectTabelle::transmitList(int kind) {
+    TSelectList& target = list(kind);
     for (std::int32_t i = target.Count() - 1; i >= 0; --i) {
         if (i >= target.Count()) continue;
         if (!target[i].name1.empty() || !target[i].name2.empty()) resolveItem(target, i, kind, false);
     }
-    for (const auto& item : target) TransmitSelectItem(*item, kind, true, false);
+    for (const TSelectItem& item : BoardRanges(kind)) TransmitSelectItem(item, kind, true, false);
 }
 
-void TSelectTabelle::TransmitList(int kind) { transmitList(list(kind)); }
+void TSelectTabelle::TransmitList(int kind) { transmitList(kind); }
 
 // ---------------------------------------------------------------- the banked area moved
 
@@ -303,7 +305,8 @@ void TSelectTabelle::SetTemporaryBreak(const TBankAdresse& address, bool opcode)
     } catch (const ESelectError&) {
         // Kind 10's counter holds channel 12's hardware; it counts on.
     }
-    if (!GetList(select_kind::Break2).Empty()) TransmitSelectItem(*temporary_.item, select_kind::Break2, false, false);
+    if (!BoardRanges(select_kind::Break2).empty())
+        TransmitSelectItem(*temporary_.item, select_kind::Break2, false, false);
     TransmitBreakTraceRegister();
     temporary_.active = true;
 

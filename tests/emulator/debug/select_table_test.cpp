@@ -261,27 +261,34 @@ TEST(SelectTable, TriggersNeverShareASource) {
 
 TEST(SelectTable, AddAddressPicksTheChannel) {
     SelectRig s;
-    TSelectTabelle t(s.wiring());
+    const auto holds = [](const TSelectTabelle& t, int kind, std::uint16_t at) {
+        for (const TSelectItem& item : t.BoardRanges(kind))
+            if (BankAdresseInRange(UnbankedAdresse(at), item.start, item.end)) return true;
+        return false;
+    };
     struct Row {
         TBreakMode mode;
         int kind;
     } const rows[] = {{bmBreak1, 10}, {bmBreak2, 12}, {bmBreak2nachBreak1, 12}, {bmBreak1nachBreak2, 10}};
     for (const Row& row : rows) {
-        t.GetList(10).Clear();
-        t.GetList(12).Clear();
+        TSelectTabelle t(s.wiring());
         t.SetBreakMode(row.mode);
         t.AddAddress(UnbankedAdresse(0x1234), true);
-        EXPECT_EQ(t.GetItemText(row.kind), "1234") << int(row.mode);
-        EXPECT_EQ(t.GetList(row.kind == 10 ? 12 : 10).Count(), 0) << int(row.mode);
+        EXPECT_TRUE(holds(t, row.kind, 0x1234)) << int(row.mode);
+        EXPECT_FALSE(holds(t, row.kind == 10 ? 12 : 10, 0x1234)) << int(row.mode);
+        // The IDE's breakpoint is none of the dialog's ranges.
+        EXPECT_TRUE(t.GetList(row.kind).Empty()) << int(row.mode);
     }
-    // The channel that holds the address loses it (disable and kill alike).
+    // The channel that breaks there already takes it; the kill leaves the
+    // dialog's range.
+    TSelectTabelle t(s.wiring());
     t.SetBreakMode(bmBreak1orBreak2);
     t.SetRange("1234", 12);
-    EXPECT_EQ(t.BreakChannelAt(UnbankedAdresse(0x1234)), 1);
+    t.AddAddress(UnbankedAdresse(0x1234), true);
+    EXPECT_FALSE(holds(t, 10, 0x1234));
     t.AddAddress(UnbankedAdresse(0x1234), false);
-    EXPECT_TRUE(t.GetList(10).Empty());
     EXPECT_EQ(t.GetItemText(12), "1234");
-    EXPECT_EQ(t.BreakChannelAt(UnbankedAdresse(0x1234)), 2);
+    EXPECT_TRUE(holds(t, 12, 0x1234));
     t.SetSelectMode(10, select_mode::Read);
     t.SetBreakMode(bmBreak1);
     EXPECT_EQ(errorOf([&] { t.AddAddress(UnbankedAdresse(0x1000), true); }), LoadStr(272));
