@@ -170,6 +170,12 @@ private:
     // Empties the cache when the board may have changed behind it since (a
     // (re)start, a broken link) or input was dropped.
     void dropUntrusted();
+    // Whether nothing moved the board's epoch or dropped input since the
+    // cache was last emptied.
+    bool trusted() const;
+    // One pass of a read; false when the link lost the board's trust on
+    // the way, leaving `result` incomplete.
+    bool readTrusted(const TBankAdresse& address, std::int32_t count, std::string& result);
     // Program writes: drops what other banks cached of the same bytes.
     void dropCodeAliases(TBankAdresse address, std::int32_t count);
     void rereadCanDat(std::uint8_t written);
