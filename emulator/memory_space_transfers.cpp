@@ -228,13 +228,27 @@ void TEmulSpeicher::WriteBlock(const TBankAdresse& address, std::string_view dat
         // A piece ends with its bank: the board addresses one bank at a time.
         if (linearRange(at)) n = std::min<std::int32_t>(n, 0x10000 - at.offset);
         n = std::max(n, 1);
-        sendPiece(at, data.substr(0, static_cast<std::size_t>(n)));
+        const std::vector<TBankAdresse> places = codePlaces(at, n);
+        for (const TBankAdresse& place : places) sendPiece(place, data.substr(0, static_cast<std::size_t>(n)));
         removeOverlapping(at, n);
-        dropCodeAliases(at, n);
+        for (const TBankAdresse& place : places) forgetCode(place, n);
         data.remove_prefix(static_cast<std::size_t>(n));
         at = advanced(at, n);
     }
     changed();
+}
+
+std::vector<TBankAdresse> TEmulSpeicher::codePlaces(const TBankAdresse& at, std::int32_t& count) const {
+    const TBanking* banking = owner_.Banking();
+    if (kind_ != KindProgram || banking == nullptr) return {at};
+    TBanking::CodePlaces p = banking->CodeWritePlaces(at);
+    count = std::min<std::int32_t>(count, static_cast<std::int32_t>(p.run));
+    return std::move(p.places);
+}
+
+void TEmulSpeicher::forgetCode(const TBankAdresse& place, std::int32_t count) {
+    removeOverlapping(place, count);
+    dropCodeAliases(place, count);
 }
 
 void TEmulSpeicher::sendPiece(const TBankAdresse& at, std::string_view piece) {
@@ -366,16 +380,19 @@ void TEmulSpeicher::WriteProgram(const TBankAdresse& address, std::string_view d
     CheckRange(address, static_cast<std::int32_t>(data.size()));
     if (data.empty()) return;
     // The download addresses one bank at a time; a range that the check let
-    // run on into the next bank goes out bank by bank.
+    // run on into the next bank goes out bank by bank, and each run of the
+    // banking's rule to every place it names.
     TBankAdresse at = address;
     while (!data.empty()) {
-        std::size_t n = data.size();
-        if (linearRange(at)) n = std::min<std::size_t>(n, 0x10000u - at.offset);
-        owner_.Emulator().Download().ProgLaden(at, data.substr(0, n));
-        removeOverlapping(at, static_cast<std::int32_t>(n));
-        dropCodeAliases(at, static_cast<std::int32_t>(n));
-        data.remove_prefix(n);
-        at = advanced(at, static_cast<std::int32_t>(n));
+        auto n = static_cast<std::int32_t>(std::min<std::size_t>(data.size(), 0x10000u));
+        if (linearRange(at)) n = std::min<std::int32_t>(n, 0x10000 - at.offset);
+        const std::vector<TBankAdresse> places = codePlaces(at, n);
+        const std::string_view piece = data.substr(0, static_cast<std::size_t>(n));
+        for (const TBankAdresse& place : places) owner_.Emulator().Download().ProgLaden(place, piece);
+        removeOverlapping(at, n);
+        for (const TBankAdresse& place : places) forgetCode(place, n);
+        data.remove_prefix(static_cast<std::size_t>(n));
+        at = advanced(at, n);
     }
     changed();
 }
