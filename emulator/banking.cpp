@@ -233,6 +233,37 @@ TBankAdresse TBanking::NormalizeAddress(const TBankAdresse& a) const {
     return a;
 }
 
+TBanking::CodePlaces TBanking::CodeWritePlaces(const TBankAdresse& a) const {
+    CodePlaces out;
+    out.run = 0x10000u - a.offset;
+    if (mode_ == 0) {
+        out.places.push_back(a);
+        return out;
+    }
+    // Without a banked area (its start 0) no byte is common.
+    const std::uint32_t start = BankedAreaStart(), end = start == 0 ? 0xFFFF : BankedAreaEnd();
+    const bool below = a.offset < start;
+    const bool above = a.offset > end;
+    if (below) out.run = start - a.offset;
+    else if (!above && end < 0xFFFF) out.run = end + 1u - a.offset;
+    if (!a.allBanks && !below && !above) {
+        out.places.push_back(a);
+        return out;
+    }
+    // The address's own bank first, then the others whose copy lies apart.
+    const int own = a.banked && !a.allBanks ? a.bank : 0;
+    std::vector<TBankAdresse> reached;
+    for (int i = 0; i <= MaxBank(); ++i) {
+        const int b = i == 0 ? own : i <= own ? i - 1 : i;
+        const TBankAdresse place = BankedAdresse(static_cast<std::uint8_t>(b), a.offset);
+        const TBankAdresse physical = PhysicalAddress(place);
+        if (std::find(reached.begin(), reached.end(), physical) != reached.end()) continue;
+        reached.push_back(physical);
+        out.places.push_back(place);
+    }
+    return out;
+}
+
 void TBanking::CheckNoBanking() const {
     if (mode_ != 0) throw ESelectError(std::string(LoadStr(85)));
 }

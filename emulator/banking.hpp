@@ -144,6 +144,18 @@ public:
     // area and bank 0's window alike; it reads as bank 0's window.
     static TBankAdresse TraceAddress(int mode, const TBankAdresse& physical);
     TBankAdresse NormalizeAddress(const TBankAdresse& address) const;
+    // Where code written at an address goes, for every path that writes
+    // code: a byte of the common area (below a non-zero banked-area start,
+    // above its end) and every byte of an all-banks address goes to the same
+    // offset in each bank that keeps it in emulation memory of its own (each
+    // 64 KB bank of modes 1-4, one place shared by the windowed modes' banks
+    // below the window); any other byte to the address alone. `run`: how many
+    // bytes from the address on, up to the end of its bank, go the same way.
+    struct CodePlaces {
+        std::vector<TBankAdresse> places;
+        std::uint32_t run = 0;
+    };
+    CodePlaces CodeWritePlaces(const TBankAdresse& address) const;
     // Raises ESelectError 85 with banking on.
     void CheckNoBanking() const;
     // The other addresses at which code written at this address shows.

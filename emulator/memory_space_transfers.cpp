@@ -24,9 +24,26 @@ std::string TEmulSpeicher::ReadBlock(const TBankAdresse& address, std::int32_t c
     // The rest of an answer that was too long shows as input nobody asked
     // for; what the cache took from that answer is not to be trusted.
     owner_.Emulator().CheckUnrequested();
-    dropUntrusted();
+    // A recovery of the link inside the read (the device reopened, the
+    // board maybe switched off and on) makes every byte taken before it, from
+    // the cache or from the board, one of a board that may be gone: the read
+    // begins again on an empty cache. Each new beginning needs another
+    // recovery, which a link that keeps failing does not get for long.
+    for (int attempt = 0;; ++attempt) {
+        dropUntrusted();
+        std::string result;
+        if (readTrusted(address, count, result)) return result;
+        if (attempt == MaxRereads) linkFailed();
+    }
+}
+
+bool TEmulSpeicher::trusted() const {
+    const TEmulator& emulator = owner_.Emulator();
+    return emulator.Discards() == discardsSeen_ && emulator.BoardEpoch() == epochSeen_;
+}
+
+bool TEmulSpeicher::readTrusted(const TBankAdresse& address, std::int32_t count, std::string& result) {
     const int es = ElementSize();
-    std::string result;
     result.reserve(static_cast<std::size_t>(std::max(count, 0)) * static_cast<std::size_t>(es));
     TBankAdresse at = address;
     while (count > 0) {
@@ -67,11 +84,14 @@ std::string TEmulSpeicher::ReadBlock(const TBankAdresse& address, std::int32_t c
                 if (index >= 0 && cache_[index].length == 0) cache_.Delete(index);
                 throw;
             }
-            const std::int32_t index = cache_.IndexOfSerial(serial);
-            // A notification of the fetch (a bank switch) emptied the cache.
-            if (index < 0) continue;
-            b = cache_.Get(index);
         }
+        // The one look at the link for every block, cached or fetched: a
+        // recovery anywhere in the read so far voids all of it.
+        if (!trusted()) return false;
+        const std::int32_t index = cache_.IndexOfSerial(serial);
+        // A notification of the fetch (a bank switch) emptied the cache.
+        if (index < 0) continue;
+        b = cache_.Get(index);
         const std::int32_t n = std::min(count, b->length - rel);
         if (n <= 0) linkFailed();
         result.append(b->data, static_cast<std::size_t>(rel) * static_cast<std::size_t>(es),
@@ -79,7 +99,7 @@ std::string TEmulSpeicher::ReadBlock(const TBankAdresse& address, std::int32_t c
         count -= n;
         at = advanced(at, n);
     }
-    return result;
+    return true;
 }
 
 void TEmulSpeicher::clearCache() {
@@ -92,8 +112,7 @@ void TEmulSpeicher::clearCache() {
 void TEmulSpeicher::dropUntrusted() {
     // In one place for every space and every way the board can start
     // again, whether or not a notification of the start reaches the space.
-    const TEmulator& emulator = owner_.Emulator();
-    if (emulator.Discards() != discardsSeen_ || emulator.BoardEpoch() != epochSeen_) clearCache();
+    if (!trusted()) clearCache();
 }
 
 void TEmulSpeicher::fetchBlock(std::uint64_t serial, std::int32_t target) {
@@ -209,13 +228,27 @@ void TEmulSpeicher::WriteBlock(const TBankAdresse& address, std::string_view dat
         // A piece ends with its bank: the board addresses one bank at a time.
         if (linearRange(at)) n = std::min<std::int32_t>(n, 0x10000 - at.offset);
         n = std::max(n, 1);
-        sendPiece(at, data.substr(0, static_cast<std::size_t>(n)));
+        const std::vector<TBankAdresse> places = codePlaces(at, n);
+        for (const TBankAdresse& place : places) sendPiece(place, data.substr(0, static_cast<std::size_t>(n)));
         removeOverlapping(at, n);
-        dropCodeAliases(at, n);
+        for (const TBankAdresse& place : places) forgetCode(place, n);
         data.remove_prefix(static_cast<std::size_t>(n));
         at = advanced(at, n);
     }
     changed();
+}
+
+std::vector<TBankAdresse> TEmulSpeicher::codePlaces(const TBankAdresse& at, std::int32_t& count) const {
+    const TBanking* banking = owner_.Banking();
+    if (kind_ != KindProgram || banking == nullptr) return {at};
+    TBanking::CodePlaces p = banking->CodeWritePlaces(at);
+    count = std::min<std::int32_t>(count, static_cast<std::int32_t>(p.run));
+    return std::move(p.places);
+}
+
+void TEmulSpeicher::forgetCode(const TBankAdresse& place, std::int32_t count) {
+    removeOverlapping(place, count);
+    dropCodeAliases(place, count);
 }
 
 void TEmulSpeicher::sendPiece(const TBankAdresse& at, std::string_view piece) {
@@ -347,16 +380,19 @@ void TEmulSpeicher::WriteProgram(const TBankAdresse& address, std::string_view d
     CheckRange(address, static_cast<std::int32_t>(data.size()));
     if (data.empty()) return;
     // The download addresses one bank at a time; a range that the check let
-    // run on into the next bank goes out bank by bank.
+    // run on into the next bank goes out bank by bank, and each run of the
+    // banking's rule to every place it names.
     TBankAdresse at = address;
     while (!data.empty()) {
-        std::size_t n = data.size();
-        if (linearRange(at)) n = std::min<std::size_t>(n, 0x10000u - at.offset);
-        owner_.Emulator().Download().ProgLaden(at, data.substr(0, n));
-        removeOverlapping(at, static_cast<std::int32_t>(n));
-        dropCodeAliases(at, static_cast<std::int32_t>(n));
-        data.remove_prefix(n);
-        at = advanced(at, static_cast<std::int32_t>(n));
+        auto n = static_cast<std::int32_t>(std::min<std::size_t>(data.size(), 0x10000u));
+        if (linearRange(at)) n = std::min<std::int32_t>(n, 0x10000 - at.offset);
+        const std::vector<TBankAdresse> places = codePlaces(at, n);
+        const std::string_view piece = data.substr(0, static_cast<std::size_t>(n));
+        for (const TBankAdresse& place : places) owner_.Emulator().Download().ProgLaden(place, piece);
+        removeOverlapping(at, n);
+        for (const TBankAdresse& place : places) forgetCode(place, n);
+        data.remove_prefix(static_cast<std::size_t>(n));
+        at = advanced(at, n);
     }
     changed();
 }

@@ -170,8 +170,20 @@ private:
     // Empties the cache when the board may have changed behind it since (a
     // (re)start, a broken link) or input was dropped.
     void dropUntrusted();
+    // Whether nothing moved the board's epoch or dropped input since the
+    // cache was last emptied.
+    bool trusted() const;
+    // One pass of a read; false when the link lost the board's trust on
+    // the way, leaving `result` incomplete.
+    bool readTrusted(const TBankAdresse& address, std::int32_t count, std::string& result);
     // Program writes: drops what other banks cached of the same bytes.
     void dropCodeAliases(TBankAdresse address, std::int32_t count);
+    // Where program bytes written at `at` go (the banking's rule; any other
+    // space: the address); cuts `count` to the bytes that go the same way.
+    std::vector<TBankAdresse> codePlaces(const TBankAdresse& at, std::int32_t& count) const;
+    // Drops what the cache holds of code written at a place, in every bank
+    // that shows it.
+    void forgetCode(const TBankAdresse& place, std::int32_t count);
     void rereadCanDat(std::uint8_t written);
     void changed();
     void updateTraceTransfer();

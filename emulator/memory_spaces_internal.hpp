@@ -17,6 +17,8 @@ inline constexpr std::uint8_t KindProgram = 0, KindIntData = 1, KindExtData = 2,
 inline constexpr std::uint16_t IntDataBase = 0x7A00, BitBase = 0x7A20;
 // Program pieces go out with a one-byte count.
 inline constexpr std::int32_t ProgramPiece = 255;
+// How often a read begins again after the link lost the board's trust in it.
+inline constexpr int MaxRereads = 3;
 
 // Where an address lies: its bank (all banks as 0xFE, unbanked as 0) above
 // its offset.

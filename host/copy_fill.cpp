@@ -179,9 +179,20 @@ void fillXdata(TEmulator& emulator, std::uint16_t start, std::uint16_t end, std:
 // filled once.
 using FilledPieces = std::vector<std::tuple<std::uint8_t, std::uint16_t, std::uint32_t>>;
 
+// Where code written at an address goes (the banking's one rule, as for the
+// program space's writes); cuts `count` to the bytes that go the same way.
+std::vector<TBankAdresse> codePlaces(TEmulSpaces& spaces, const TBankAdresse& address, std::uint32_t& count) {
+    const TBanking* banking = spaces.Banking();
+    if (banking == nullptr) return {address};
+    TBanking::CodePlaces p = banking->CodeWritePlaces(address);
+    count = std::min(count, p.run);
+    return std::move(p.places);
+}
+
 // A program range of one bank, filled piece by piece: the board fills
 // within the selected hardware bank, and the window and the common area of
-// one bank lie in different ones.
+// one bank lie in different ones; the common area in each bank that keeps
+// a copy of it.
 void fillProgram(TEmulSpaces& spaces, const TBankAdresse& from, const TBankAdresse& to, std::uint8_t value,
                  FilledPieces& filled) {
     // A common-area address stands for every bank; the bank is the other end's.
@@ -189,15 +200,34 @@ void fillProgram(TEmulSpaces& spaces, const TBankAdresse& from, const TBankAdres
     const std::uint32_t first = std::min(from.offset, to.offset), last = std::max(from.offset, to.offset);
     for (std::uint32_t at = first; at <= last;) {
         const TBankAdresse piece = withOffset(bank, at);
-        const std::uint32_t n = std::min(last - at + 1, mappedRun(spaces, piece.offset));
+        std::uint32_t n = std::min(last - at + 1, mappedRun(spaces, piece.offset));
+        const std::vector<TBankAdresse> places = codePlaces(spaces, piece, n);
         at += n;
-        const TBankAdresse place = physicalAddress(spaces, piece);
-        const auto key = std::make_tuple(place.bank, place.offset, n);
-        if (std::find(filled.begin(), filled.end(), key) != filled.end()) continue;
-        filled.push_back(key);
-        selectBank(spaces, memkind::Program, piece);
-        board_copy::Fill(spaces.Emulator(), board_copy::FillMemory::Program, place.offset, plus(place.offset, n - 1),
-                         value);
+        for (const TBankAdresse& copy : places) {
+            const TBankAdresse place = physicalAddress(spaces, copy);
+            const auto key = std::make_tuple(place.bank, place.offset, n);
+            if (std::find(filled.begin(), filled.end(), key) != filled.end()) continue;
+            filled.push_back(key);
+            selectBank(spaces, memkind::Program, copy);
+            board_copy::Fill(spaces.Emulator(), board_copy::FillMemory::Program, place.offset,
+                             plus(place.offset, n - 1), value);
+        }
+    }
+}
+
+// What a program copy wrote into its bank's common area goes into every
+// other bank that keeps a copy of it.
+void copyCommonCode(TEmulSpaces& spaces, const TBankAdresse& destination, std::uint32_t length) {
+    TEmulDownload& download = spaces.Emulator().Download();
+    for (std::uint32_t at = 0; at < length;) {
+        const TBankAdresse piece = withOffset(destination, destination.offset + at);
+        std::uint32_t n = length - at;
+        const std::vector<TBankAdresse> places = codePlaces(spaces, piece, n);
+        at += n;
+        if (places.size() < 2) continue;
+        const std::string bytes = download.ProgLesen(piece, n);
+        for (const TBankAdresse& place : places)
+            if (physicalAddress(spaces, place) != physicalAddress(spaces, piece)) download.ProgLaden(place, bytes);
     }
 }
 
@@ -308,6 +338,7 @@ void ExecuteCopyCommand(const TKommandoStruktur& command, const TCopyFillTargets
             ProgramMapSwap map(eprom ? targets.selectTable : nullptr, targets.commandTable);
             copyProgram(spaces, start, destination, length, upward, eprom);
             map.Restore();
+            copyCommonCode(spaces, destination, length);
             emulator.Download().UpdatePellunars();
             break;
         }

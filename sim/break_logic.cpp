@@ -18,8 +18,7 @@ std::uint8_t BreakLogic::reg(std::size_t i) const {
     return master_.peek(static_cast<std::uint16_t>(RegisterBlock + i));
 }
 
-void BreakLogic::arm(std::size_t codeBank) {
-    codeBank_ = codeBank;
+void BreakLogic::arm() {
     static constexpr std::uint8_t Bits[4] = {0x01, 0x02, 0x04, 0x08};
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         channels_[i] = Channel{};
@@ -90,8 +89,8 @@ bool BreakLogic::evaluate(const BusCycle& cycle, std::uint8_t qualifier) {
     }
 }
 
-bool BreakLogic::opcodeHalts(std::uint16_t address, std::uint8_t opcode) {
-    const std::uint8_t qualifier = memory_.read(EmulationMemory::Plane::Select, codeBank_, address);
+bool BreakLogic::opcodeHalts(std::uint16_t address, std::uint8_t opcode, PlaneAddress codePlace) {
+    const std::uint8_t qualifier = memory_.read(EmulationMemory::Plane::Select, codePlace.bank, codePlace.address);
     if (mode_ == ModeLineStep) return (qualifier & LineBit) != 0;
     return evaluate(BusCycle{BusCycleKind::Opcode, address, opcode}, qualifier);
 }

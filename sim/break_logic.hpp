@@ -34,15 +34,14 @@ public:
 
     BreakLogic(const MasterMemory& master, const EmulationMemory& memory) : master_(master), memory_(memory) {}
 
-    // "G" and "S": the counters from the register block, nothing fired yet;
-    // `codeBank` is the hardware bank the target executes from.
-    void arm(std::size_t codeBank);
-    // The target put another bank on its bank lines: its fetches find their
-    // qualifiers there from now on; counters and fired channels stay.
-    void followBank(std::size_t codeBank) { codeBank_ = codeBank; }
+    // "G" and "S": the counters from the register block, nothing fired yet.
+    // Every cycle comes with its place in the code planes, which follows the
+    // executing bank and the code windows; counters and fired channels stay
+    // when the target switches banks.
+    void arm();
     // The opcode fetch of the instruction about to run: true when the target
-    // halts before it.
-    bool opcodeHalts(std::uint16_t address, std::uint8_t opcode);
+    // halts before it. `codePlace` is where the fetch lies in the code planes.
+    bool opcodeHalts(std::uint16_t address, std::uint8_t opcode, PlaneAddress codePlace);
     // Any other bus cycle (opcode fetches are given to opcodeHalts): true
     // when the target halts after the instruction that made it. `codePlace`
     // is where the cycle lies in the code planes.
@@ -69,7 +68,6 @@ private:
     const EmulationMemory& memory_;
     std::array<Channel, 4> channels_{};
     std::uint8_t mode_ = 7;
-    std::size_t codeBank_ = 0;
 };
 
 }  // namespace tarvex::sim

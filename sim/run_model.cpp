@@ -13,7 +13,10 @@ constexpr std::uint8_t StatusOk = 0x00, StatusRefused = 0x01, StatusAbnormal = 0
 
 }  // namespace
 
-std::uint8_t RunModel::BankCode::code(std::uint16_t address) const { return memory_.code(bank, address); }
+std::uint8_t RunModel::BankCode::code(std::uint16_t address) const {
+    const PlaneAddress p = model_.place(address);
+    return memory_.code(p.bank, p.address);
+}
 
 std::uint8_t RunModel::Xdata::xdata(std::uint16_t address) const { return memory_.xdata(address); }
 
@@ -25,7 +28,7 @@ RunModel::RunModel(Target& target, Monitor& monitor, BreakLogic& breaks, TraceMe
       breaks_(breaks),
       trace_(trace),
       crystalHz_(crystalHz == 0 ? 12'000'000 : crystalHz),
-      code_(target.memory()),
+      code_(target.memory(), *this),
       xdata_(target.memory()),
       cpu_(CpuMemories{&code_, target.idataCells(), target.sfrCells(), &xdata_}) {
     cpu_.setObserver(this);
@@ -36,7 +39,7 @@ std::uint8_t RunModel::portLine(unsigned port) const {
                                      cpu_.portPins(port & 3));
 }
 
-PlaneAddress RunModel::dataPlace(std::uint16_t address) const {
+PlaneAddress RunModel::place(std::uint16_t address) const {
     if (!windowLine_) return {code_.bank, address};
     if (address < 0x8000) return {commonBank_, address};
     const bool upper = (portLine(windowLine_->port) >> (windowLine_->bit & 7) & 1) != 0;
@@ -44,11 +47,10 @@ PlaneAddress RunModel::dataPlace(std::uint16_t address) const {
 }
 
 void RunModel::cycle(const BusCycle& cycle) {
-    // A MOVC read is a code cycle at its code address; MOVX cycles are data.
-    const bool data = cycle.kind == BusCycleKind::Read || cycle.kind == BusCycleKind::Write;
-    const PlaneAddress place = data ? dataPlace(cycle.address) : PlaneAddress{code_.bank, cycle.address};
-    if (trace_.record(cycle, code_, portLine(1), portLine(3), place)) haltPending_ = true;
-    if (cycle.kind != BusCycleKind::Opcode && breaks_.cycleHalts(cycle, place)) haltPending_ = true;
+    // Code and data cycles alike lie where the code windows put them.
+    const PlaneAddress at = place(cycle.address);
+    if (trace_.record(cycle, code_, portLine(1), portLine(3), at)) haltPending_ = true;
+    if (cycle.kind != BusCycleKind::Opcode && breaks_.cycleHalts(cycle, at)) haltPending_ = true;
 }
 
 std::optional<std::size_t> RunModel::bankOfLines() const {
@@ -69,7 +71,6 @@ void RunModel::followBank() {
     const auto bank = bankOfLines();
     if (!bank || *bank == code_.bank) return;
     code_.bank = *bank;
-    breaks_.followBank(*bank);
     trace_.followBank(*bank);
 }
 
@@ -82,7 +83,7 @@ void RunModel::start(std::uint8_t control) {
     // driver has put its bank on them.
     const std::size_t bank = bankOfLines().value_or(control & 0x07);
     code_.bank = bank;
-    breaks_.arm(bank);
+    breaks_.arm();
     trace_.arm(bank);
     haltPending_ = false;
 }
@@ -147,7 +148,7 @@ std::optional<RunModel::Bytes> RunModel::execute(std::uint64_t budget) {
     while (running_ && done < budget) {
         followBank();
         const std::uint16_t pc = cpu_.pc();
-        if (!first_ && !neverHalts_ && breaks_.opcodeHalts(pc, code_.code(pc))) return halt();
+        if (!first_ && !neverHalts_ && breaks_.opcodeHalts(pc, code_.code(pc), place(pc))) return halt();
         first_ = false;
         const unsigned n = cpu_.step();
         trace_.count(n);

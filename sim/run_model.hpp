@@ -55,8 +55,9 @@ public:
     const Cpu8051& cpu() const { return cpu_; }
     void setPortPins(unsigned port, std::uint8_t value) { cpu_.setPortPins(port, value); }
 
-    // With a window line the target has 32 KB code windows, and its data
-    // cycles find their qualifiers through them (see dataPlace).
+    // With a window line the target has 32 KB code windows: it fetches its
+    // code through them, and its cycles find their qualifiers there (see
+    // place).
     void setWindowLine(std::optional<WindowLine> line) { windowLine_ = line; }
     // With bank lines the target executes from the hardware bank its lines
     // select, switching as the program writes them.
@@ -93,14 +94,17 @@ public:
     void setNeverHalts(bool on) { neverHalts_ = on; }          // no halt by itself
 
 private:
+    // The code the CPU fetches: the executing hardware bank through the
+    // code windows (see place).
     class BankCode final : public CodeSource {
     public:
-        explicit BankCode(const EmulationMemory& memory) : memory_(memory) {}
+        BankCode(const EmulationMemory& memory, const RunModel& model) : memory_(memory), model_(model) {}
         std::uint8_t code(std::uint16_t address) const override;
         std::size_t bank = 0;
 
     private:
         const EmulationMemory& memory_;
+        const RunModel& model_;
     };
     class Xdata final : public ExternalData {
     public:
@@ -117,12 +121,12 @@ private:
     void start(std::uint8_t control);
     // A port line as the probe sees it: the latch AND the pins.
     std::uint8_t portLine(unsigned port) const;
-    // Where a data cycle lies in the code planes: at its own address in the
-    // executing hardware bank, or through the 32 KB windows: below 0x8000
-    // the common area of bank 0's hardware bank, above it the selected
-    // bank's window, in the lower half of its hardware bank while the
-    // window line is low.
-    PlaneAddress dataPlace(std::uint16_t address) const;
+    // Where a cycle, code fetch or data, lies in the code planes: at its own
+    // address in the executing hardware bank, or through the 32 KB windows:
+    // below 0x8000 the common area of bank 0's hardware bank, above it the
+    // selected bank's window, in the lower half of its hardware bank while
+    // the window line is low.
+    PlaneAddress place(std::uint16_t address) const;
     // The hardware bank the bank lines select under the control byte's mode
     // group; none without bank lines, without banking or with code windows.
     std::optional<std::size_t> bankOfLines() const;

@@ -424,7 +424,9 @@ void TBasisVokWinLoader::writeChunk(std::size_t count, bool) {
         else
             space_->WriteRange(at, bytes);
     };
-    if (writeAddress_.allBanks) {
+    // Code at an all-banks address reaches every bank through the program
+    // space's own rule for common code, as every other path's does.
+    if (writeAddress_.allBanks && !isProgram_) {
         const TBankAdresse min = space_->GetMinAdresse(), max = space_->GetMaxAdresse();
         const int first = min.banked ? min.bank : 0, last = max.banked ? max.bank : 0;
         for (int bank = first; bank <= last; ++bank)

@@ -1,6 +1,7 @@
 // Formats 4 (UBROF), 8 (AVR object) and 9 (CDB): their conversions over the
 // program loader's buffer, form and cancel poll.
 #include <filesystem>
+#include <utility>
 
 #include "core/errors.hpp"
 #include "core/messages.hpp"
@@ -60,16 +61,6 @@ void LoadUbrof(TVokWinLoader& l) {
     l.SetWriteAfterCancel(true);
     TUbrofLoad load(l.Target().symbols, l.Target().lines, l.UbrofTables());
     load.SetRegisters(l.Target().registers);
-    if (!l.SymbolsOnly()) {
-        load.SetCodeSink([&l](const TBankAdresse& at, std::uint8_t byte) {
-            const TBankAdresse placed = inLoadBank(l, at);
-            l.Space().CheckRange(placed, 1);
-            l.AppendCode(placed, &byte, 1);
-        });
-        load.SetRangeCheck([&l](const TBankAdresse& at, std::uint32_t count) {
-            l.Space().CheckRange(inLoadBank(l, at), static_cast<std::int32_t>(count));
-        });
-    }
     const TBankAdresse& from = l.LoadAddress();
     load.SetCurrentBank(from.allBanks ? BankAll : from.bank);
     TBanking* banking = l.Target().banking;
@@ -80,6 +71,27 @@ void LoadUbrof(TVokWinLoader& l) {
     // bank's code into every bank, the last bank's over the others'.)
     const std::uint16_t end = banking && start != 0 ? banking->BankedAreaEnd() : 0xFFFF;
     load.SetBankedArea(start, end);
+    // The file's banked area, which the conversion knows before the first
+    // code byte, is in force for that code: the program space places the
+    // common area by it.
+    bool areaTaken = false;
+    const auto takeArea = [&] {
+        if (std::exchange(areaTaken, true) || !banking) return;
+        if (load.BankedAreaStart() == start && load.BankedAreaEnd() == end) return;
+        banking->SetBankedAreaStart(load.BankedAreaStart());
+        banking->SetBankedAreaEnd(load.BankedAreaEnd());
+    };
+    if (!l.SymbolsOnly()) {
+        load.SetCodeSink([&l, &takeArea](const TBankAdresse& at, std::uint8_t byte) {
+            takeArea();
+            const TBankAdresse placed = inLoadBank(l, at);
+            l.Space().CheckRange(placed, 1);
+            l.AppendCode(placed, &byte, 1);
+        });
+        load.SetRangeCheck([&l](const TBankAdresse& at, std::uint32_t count) {
+            l.Space().CheckRange(inLoadBank(l, at), static_cast<std::int32_t>(count));
+        });
+    }
     load.SetCancel([&l] {
         showCountsNow(l);
         return l.Cancelled();
@@ -87,10 +99,7 @@ void LoadUbrof(TVokWinLoader& l) {
     const bool whole = load.Load(bytes, l.FileName());
     l.FlushAll();
     if (!whole) l.SetFailed();
-    if (banking && (load.BankedAreaStart() != start || load.BankedAreaEnd() != end)) {
-        banking->SetBankedAreaStart(load.BankedAreaStart());
-        banking->SetBankedAreaEnd(load.BankedAreaEnd());
-    }
+    takeArea();
     // The conversion alone knows which code is common-area code: the code
     // of a bank goes out at an all-banks address when the file's banked
     // area differs from the banking's.

@@ -154,33 +154,9 @@ void LoadIntelHex(TVokWinLoader& l) {
         }
     }
     const TBankAdresse load = l.LoadAddress();
-    const TBanking* banking = l.Target().banking;
-    const bool program = &space == &l.Target().spaces.Space(SpaceKind::Program);
-    const auto commonCopies = [&](const TBankAdresse& at) {
-        return program && banking != nullptr && banking->bankingMode() >= 1 && banking->bankingMode() <= 4 &&
-               banking->NormalizeAddress(at).allBanks;
-    };
-    // With 64 KB banks every bank holds its own copy of the common area: the
-    // part of a record that the file puts there goes into each bank, the
-    // rest stays in its own (a record may cross the banked area's start).
+    // Code of the common area reaches every bank through the program space's
+    // rule; a record goes to the address the file and the load address give.
     HexRecord r;
-    const auto appendRecord = [&](const TBankAdresse& at, bool copies) {
-        const std::size_t units = r.count / es;
-        std::size_t done = 0;
-        while (done < units) {
-            const auto unit = [&](std::size_t i) {
-                TBankAdresse a = at;
-                a.offset = static_cast<std::uint16_t>(at.offset + i);
-                return a;
-            };
-            const bool common = copies && commonCopies(unit(done));
-            std::size_t n = 1;
-            while (done + n < units && (copies && commonCopies(unit(done + n))) == common) ++n;
-            const TBankAdresse from = unit(done);
-            l.AppendCode(common ? AllBanksAdresse(from.offset) : from, r.data.data() + done * es, n * es);
-            done += n;
-        }
-    };
     // The offset comes from the first data record, not from the first line
     // (tools lead with an extended-address record).
     const std::uint16_t offset =
@@ -197,12 +173,10 @@ void LoadIntelHex(TVokWinLoader& l) {
             if (r.type == EndOfFile || r.count == 0) break;
             if (r.type == Data) {
                 TBankAdresse at = base;
-                bool copies = false;
                 if (exact) {
                     const std::uint32_t linear = upper + r.address;
                     at = BankedAdresse(static_cast<std::uint8_t>(linear >> 16),
                                        static_cast<std::uint16_t>(linear / static_cast<std::uint32_t>(es) + offset));
-                    copies = linear < 0x10000;
                 } else {
                     at.offset = static_cast<std::uint16_t>(r.address / es + offset);
                 }
@@ -213,7 +187,7 @@ void LoadIntelHex(TVokWinLoader& l) {
                     throw EVokWinFileError(FmtLoadStr(99, l.FileName()));
                 }
                 space.CheckRange(at, r.count / es);
-                appendRecord(at, copies);
+                l.AppendCode(at, r.data.data(), r.count / es * es);
             } else if (exact && (r.type == ExtendedLinear || r.type == ExtendedSegment)) {
                 if (DecodeHexLine(lines[i], r, true) != HexLineStatus::Ok || r.count != 2) formatError(i);
                 if (r.sum != 0) {

@@ -137,7 +137,10 @@ TEST(BreakLogic, DataCyclesFindTheirQualifiersThroughTheCodeWindows) {
         Bytes program = Program;
         program[1] = static_cast<std::uint8_t>(c.movx >> 8);
         program[2] = static_cast<std::uint8_t>(c.movx & 0xFF);
-        board.setCode(c.control & 0x07, 0, program);
+        // Through the windows the program at 0000 is the common area's, in
+        // bank 0's hardware bank.
+        const std::size_t common = (c.control & 0x18) == 0x18 ? 7 : 3;
+        board.setCode(c.windows ? common : c.control & 0x07, 0, program);
         const Bytes block{7, 2, 7, 7, 1, 0, 0, 0, 0, 0, 0xFF};
         for (std::size_t i = 0; i < block.size(); ++i)
             board.setMaster(static_cast<std::uint16_t>(0x7BF0 + i), block[i]);

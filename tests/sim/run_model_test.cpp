@@ -122,6 +122,43 @@ TEST(RunModel, StopStepAndResetAnswerTheRegisterString) {
     EXPECT_TRUE(drain(board).empty());
 }
 
+// With 32 KB code windows (banking modes 5-8) the target fetches its code
+// as its data cycles find their places: below 0x8000 the common area in bank
+// 0's hardware bank, above it the window of the bank selected, in the lower
+// half of its hardware bank while the bank line A15 (P1.3 here) is low. Each
+// window of a mode-5 board holds its own "MOV A,#bank; SJMP $"; the common
+// area jumps to 0x8000.
+TEST(RunModel, WithCodeWindowsTheTargetFetchesFromTheSelectedBank) {
+    struct Case {
+        std::uint8_t control;  // master 0xF400: mode group 1, the hardware bank
+        std::uint8_t pins1;
+        std::uint8_t bank;  // the logical bank whose window runs
+    };
+    const Case cases[] = {{0x0B, 0xFF, 1}, {0x0A, 0xF7, 2}, {0x0A, 0xFF, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.bank));
+        platform::FakeClock clock;
+        BoardConfig config;
+        config.windowLine = WindowLine{1, 3};
+        Board board(clock, config);
+        board.setCode(3, 0x0000, Bytes{0x02, 0x80, 0x00});  // LJMP 8000H
+        for (std::uint8_t bank : {1, 2, 3}) {
+            const std::size_t hw = 3 - bank / 2;
+            const auto at = static_cast<std::uint16_t>(bank % 2 ? 0x8000 : 0x0000);
+            board.setCode(hw, at, Bytes{0x74, bank, 0x80, 0xFE});
+        }
+        board.setPortPins(1, c.pins1);
+        send(board, {'W', 'N', 0xF4, 0x00, c.control, 'G'});
+        board.runCycles(20);
+        send(board, {'I'});
+        ASSERT_EQ(drain(board).size(), 1 + StringLength);
+        board.withCpu([&c](const Cpu8051& cpu) {
+            EXPECT_EQ(cpu.pc(), 0x8002);
+            EXPECT_EQ(cpu.acc(), c.bank);
+        });
+    }
+}
+
 // The driver sets the PC and IE in the save cells of the monitor mode; "S"
 // takes them, and the halt writes them back.
 TEST(RunModel, TheSaveCellsCarryTheStateBothWays) {
