@@ -141,33 +141,19 @@ struct UsbHost : test::SimBench {
     // poll comes first, then the stop, the same way round in every run
     // rather than as the scheduler has it.
     std::uint32_t goAndStop(const std::function<void()>& arm) {
-        std::atomic<bool> returned{false};
         object->ClearEventLog();
-        driverClock.arm([this] { return usbBoard->targetRunning(); });
-        std::thread runner([&] {
-            object->AG_GoStep(4, 0, nullptr);
-            returned = true;
-        });
-        driverClock.awaitSleeper();
-        arm();
-        goEndedBeforeStop = returned;
-        std::atomic<std::uint32_t> stop{99};
-        std::thread asker([&] { stop = object->AG_GoStep(1, 0, nullptr); });
-        const auto asked = [&] {
-            const auto log = object->EventLog();
-            return std::find(log.begin(), log.end(), "stop requested") != log.end();
-        };
-        while (!asked()) std::this_thread::yield();
-        driverClock.release();
-        asker.join();
-        runner.join();
+        const auto outcome = test::stopAHeldGo(
+            driverClock, [this] { return usbBoard->targetRunning(); }, [this] { object->AG_GoStep(4, 0, nullptr); },
+            arm, [this] { return object->AG_GoStep(1, 0, nullptr); }, [this] { return logged("stop requested"); });
+        goEndedBeforeStop = outcome.goEndedFirst;
         // A fault that breaks the link on the go's own poll ends the go there;
         // the stop then finds no run to stop.
-        if (!goEndedBeforeStop) {
-            const auto log = object->EventLog();
-            goEndedBeforeStop = std::find(log.begin(), log.end(), "stop taken") == log.end();
-        }
-        return stop.load();
+        if (!goEndedBeforeStop) goEndedBeforeStop = !logged("stop taken");
+        return outcome.stop;
+    }
+    bool logged(const std::string& line) const {
+        const auto log = object->EventLog();
+        return std::find(log.begin(), log.end(), line) != log.end();
     }
 
     bool goEndedBeforeStop = false;
@@ -469,22 +455,8 @@ TEST(DeadLink, AStopThatMeetsADeadLinkEndsTheRunAsFailed) {
             ASSERT_TRUE(h.library.loaded()) << h.library.errorText();
             ASSERT_TRUE(h.start() == 0 && h.prepare());
             h.boxes.clear();
-            h.object->ClearEventLog();
-            h.driverClock.arm([&] { return h.usbBoard->targetRunning(); });
-            std::thread runner([&] { h.object->AG_GoStep(4, 0, nullptr); });
-            h.driverClock.awaitSleeper();
-            fault(h);
-            std::atomic<std::uint32_t> stop{99};
-            std::thread other([&] { stop = h.object->AG_GoStep(1, 0, nullptr); });
-            const auto asked = [&] {
-                const auto log = h.object->EventLog();
-                return std::find(log.begin(), log.end(), "stop requested") != log.end();
-            };
-            while (!asked()) std::this_thread::yield();
-            h.driverClock.release();
-            other.join();
-            runner.join();
-            EXPECT_EQ(stop.load(), 0u) << "a stop over a dead link reported success";
+            const std::uint32_t stop = h.goAndStop([&] { fault(h); });
+            EXPECT_EQ(stop, 0u) << "a stop over a dead link reported success";
             EXPECT_FALSE(h.boxes.shown().empty()) << "the failure was not told";
             // The fault is gone (the lost device is plugged in again).
             h.bus->clearFaults();
