@@ -144,21 +144,11 @@ TEST(Handshake, AnOpenErrorBecomesAStartError) {
     }
 }
 
-TEST(Handshake, StaleBytesAreFlushedAfterTheHandshake) {
-    SimLink s;
-    // A board that answers late lets several identification bytes pile up.
-    s.board.setAnswerDelay(120);
-    s.link->InitStringEinlesen();
-    s.board.setAnswerDelay(0);
-    s.board.setMaster(0x1234, 0x5A);
-    EXPECT_EQ(s.link->ReadN(0x1234), 0x5A);
-}
-
 // A board that answers late, up to the read time-out, starts: the answers
-// still owed to the last polls are read before the next command, which then
-// gets its own answer.
+// still owed to the last polls (several of them pile up behind a late board)
+// are dropped before the next command, which then gets its own answer.
 TEST(Handshake, ABoardAnsweringLateStartsAndStaysInStep) {
-    for (std::uint32_t delay : {55u, 300u, 1900u}) {
+    for (std::uint32_t delay : {55u, 120u, 300u, 1900u}) {
         SCOPED_TRACE(delay);
         SimLink s;
         s.board.setAnswerDelay(delay);
