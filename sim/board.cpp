@@ -7,6 +7,12 @@
 
 namespace tarvex::sim {
 
+namespace {
+// The longest a catch-up of the running target may take on the board's
+// clock: well below the link's poll interval.
+constexpr std::uint64_t MaxCatchUpMs = 5;
+}  // namespace
+
 // A row of the command table. A command is its prefix, then arguments up to
 // its length; the length is fixed or the firmware profile's. A command with
 // a data phase takes as many further bytes as its data count says (usually
@@ -169,9 +175,19 @@ void Board::advanceLocked(std::uint64_t now) {
 // The target runs only between commands: never while one is partly
 // received, nor while an answer waits to be read, so that a halt's stop
 // byte never lands inside another answer.
+//
+// On a clock that moves while the board works (the system's), a simulation
+// slower than the target's crystal would owe more cycles after each
+// catch-up than that catch-up ran, and the board, which catches up under its
+// lock, would answer ever later. A catch-up therefore ends after
+// MaxCatchUpMs of the clock and gives up the rest: the board answers in
+// time and the target runs as fast as the machine lets it. On virtual time
+// the clock stands still while the board works, and every owed cycle runs.
 void Board::runTarget() {
     if (!run_.running() || !pending_.empty() || data_ || !out_.empty()) return;
-    if (auto answer = run_.catchUp(now_)) send(std::move(*answer), false);
+    const std::uint64_t giveUpAt = clock_.monotonicMs() + MaxCatchUpMs;
+    if (auto answer = run_.catchUp(now_, [&] { return clock_.monotonicMs() >= giveUpAt; }))
+        send(std::move(*answer), false);
 }
 
 void Board::after(std::uint64_t ms, std::function<void()> action) {

@@ -95,6 +95,7 @@ void RunModel::go(std::uint64_t nowMs, std::uint8_t control) {
     first_ = true;
     runStartMs_ = nowMs;
     runCycles_ = 0;
+    givenUpCycles_ = 0;
 }
 
 RunModel::Bytes RunModel::step(std::uint8_t control) {
@@ -131,21 +132,30 @@ void RunModel::resetCpu() {
     cpu_.reset();
 }
 
-std::optional<RunModel::Bytes> RunModel::catchUp(std::uint64_t nowMs) {
+std::optional<RunModel::Bytes> RunModel::catchUp(std::uint64_t nowMs, const std::function<bool()>& late) {
     if (!running_ || nowMs <= runStartMs_) return std::nullopt;
     // Machine cycles owed since the go: crystal / 12 per second.
     const std::uint64_t ms = nowMs - runStartMs_;
     const std::uint64_t perMs = crystalHz_ / 12'000, rest = crystalHz_ % 12'000;
     const std::uint64_t owed = ms * perMs + ms * rest / 12'000;
-    if (owed <= runCycles_) return std::nullopt;
-    return execute(owed - runCycles_);
+    if (owed <= runCycles_ + givenUpCycles_) return std::nullopt;
+    return execute(owed - runCycles_ - givenUpCycles_, late);
 }
 
 std::optional<RunModel::Bytes> RunModel::runCycles(std::uint64_t cycles) { return execute(cycles); }
 
-std::optional<RunModel::Bytes> RunModel::execute(std::uint64_t budget) {
-    std::uint64_t done = 0;
+std::optional<RunModel::Bytes> RunModel::execute(std::uint64_t budget, const std::function<bool()>& late) {
+    // How many machine cycles run between two looks at the time.
+    constexpr std::uint64_t LookEvery = 1024;
+    std::uint64_t done = 0, nextLook = LookEvery;
     while (running_ && done < budget) {
+        if (late && done >= nextLook) {
+            nextLook = done + LookEvery;
+            if (late()) {
+                givenUpCycles_ += budget - done;
+                break;
+            }
+        }
         followBank();
         const std::uint16_t pc = cpu_.pc();
         if (!first_ && !neverHalts_ && breaks_.opcodeHalts(pc, code_.code(pc), place(pc))) return halt();

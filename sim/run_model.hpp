@@ -13,6 +13,7 @@
 // takes effect.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -80,8 +81,10 @@ public:
     void toggleFlyingTrace() { flying_ = !flying_; }
 
     // Runs what the clock owes up to `nowMs`; the halt answer (stop byte and
-    // register string) when the target halted meanwhile.
-    std::optional<Bytes> catchUp(std::uint64_t nowMs);
+    // register string) when the target halted meanwhile. Once `late` says
+    // so, what is still owed is given up: the target's time slips behind
+    // the clock, as if its crystal had been slower meanwhile.
+    std::optional<Bytes> catchUp(std::uint64_t nowMs, const std::function<bool()>& late = {});
     // Runs at least `cycles` machine cycles of the running target now,
     // whatever the clock says (stops early at a halt).
     std::optional<Bytes> runCycles(std::uint64_t cycles);
@@ -132,7 +135,7 @@ private:
     std::optional<std::size_t> bankOfLines() const;
     // Executes from the bank the lines select now (before each fetch).
     void followBank();
-    std::optional<Bytes> execute(std::uint64_t budget);
+    std::optional<Bytes> execute(std::uint64_t budget, const std::function<bool()>& late = {});
     // The halt: state into the save cells; the answer status + string.
     Bytes halt();
 
@@ -152,6 +155,7 @@ private:
     bool haltPending_ = false;
     std::uint64_t runStartMs_ = 0;
     std::uint64_t runCycles_ = 0;  // since the go
+    std::uint64_t givenUpCycles_ = 0;  // owed since the go, never run
     bool abnormalHalt_ = false;
     bool stopRefused_ = false;
     bool hardStopRefused_ = false;

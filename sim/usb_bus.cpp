@@ -54,12 +54,16 @@ void UsbBus::failNextRead(std::uint32_t status, std::size_t after, int times) {
     readFault_ = Fault{times > 0, status, after, times};
 }
 
-void UsbBus::failNextWrite(std::uint32_t status, std::size_t after, int times) {
+void UsbBus::failNextWrite(std::uint32_t status, std::size_t after, int times, int skip) {
     std::lock_guard lock(mutex_);
-    writeFault_ = Fault{times > 0, status, after, times};
+    writeFault_ = Fault{times > 0, status, after, times, skip};
 }
 
 UsbBus::Fault UsbBus::take(Fault& f) {
+    if (f.armed && f.skip > 0) {
+        --f.skip;
+        return Fault{};
+    }
     const Fault used = f;
     if (f.armed && --f.times <= 0) f = Fault{};
     return used;

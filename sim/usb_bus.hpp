@@ -30,10 +30,10 @@ public:
     // The device is gone: every call on it fails with an I/O error.
     void loseDevice(std::size_t index);
 
-    // The next `times` reads (or writes) move at most `after` bytes and then
-    // report status; later ones behave.
+    // After `skip` good ones, the next `times` reads (or writes) move at most
+    // `after` bytes and then report status; later ones behave.
     void failNextRead(std::uint32_t status, std::size_t after, int times = 1);
-    void failNextWrite(std::uint32_t status, std::size_t after, int times = 1);
+    void failNextWrite(std::uint32_t status, std::size_t after, int times = 1, int skip = 0);
     void failNextQueueStatus(std::uint32_t status);
     void failNextSetTimeouts(std::uint32_t status);
     // Every call behaves again.
@@ -75,6 +75,7 @@ private:
         std::uint32_t status = 0;
         std::size_t after = 0;
         int times = 1;
+        int skip = 0;
     };
     // Takes one use of a fault; returns it as it was armed.
     static Fault take(Fault& f);

@@ -31,8 +31,15 @@ constexpr std::string_view IdentOldNewestFirst = "  XEVRAT";
 constexpr std::size_t VersionLength = 4;
 constexpr std::size_t IdentLength = 8;
 
+// Firmware writes its version in printable characters: a text with any
+// other byte has a byte of noise among the twelve and is no firmware's, to
+// be neither started nor shown in a message.
+bool firmwareText(const std::string& version) {
+    return std::all_of(version.begin(), version.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 bool supportedVersion(const std::string& version) {
-    return LinkProfile::GenerationOf(VersionCode(version)) != LinkProfile::NoGeneration;
+    return firmwareText(version) && LinkProfile::GenerationOf(VersionCode(version)) != LinkProfile::NoGeneration;
 }
 
 // The four bytes received before the identification, in the order received.
@@ -558,7 +565,7 @@ void TBasisEmulator::InitStringEinlesen(std::string_view knownVersion) {
                     // text is clean. At a new rate it is the same board.
                     const std::string version = versionOf(collected);
                     identified = knownVersion.empty() ? supportedVersion(version) : version == knownVersion;
-                    if (!identified && knownVersion.empty()) doubtful = collected;
+                    if (!identified && knownVersion.empty() && firmwareText(version)) doubtful = collected;
                 }
             }
         }

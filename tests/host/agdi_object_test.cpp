@@ -674,7 +674,7 @@ TEST(AgdiObject, StopMeetingAGoThatEndsInALinkFaultFails) {
         g.clock.awaitSleeper();
         linkLost = true;
         releaser = std::thread([&] {
-            while (!stopPending()) std::this_thread::yield();
+            test::eventually(stopPending);
             g.clock.release();
         });
         stopResult = g.r.object->AG_GoStep(1, 0, nullptr);
@@ -705,7 +705,7 @@ TEST(AgdiObject, RequestsDuringARunActOrSayWhyNot) {
     std::atomic<std::uint32_t> feature{99}, startResult{99}, teardown{99};
     bool flyingAfterMenu = false;
     std::thread other([&] {
-        while (!run.running) std::this_thread::yield();
+        EXPECT_TRUE(test::eventually([&] { return run.running.load(); }));
         feature = r.object->AG_Init(0x205, 0);
         startResult = r.object->AG_Init(0x100, 0);
         menu[11].handler(&menu[11]);  // On the fly mode

@@ -31,158 +31,15 @@
 #include "sim/usb_bus.hpp"
 #include "platform/host_window.hpp"
 #include "sim/standin_root.hpp"
-#include "tests/support/hand_over_clock.hpp"
+#include "tests/support/host/usb_host.hpp"
 #include "tests/support/target/sim_bench.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace tarvex {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// LJMP 0010H; at 0010H two NOPs and SJMP $.
-const Bytes Entry = {0x02, 0x00, 0x10};
-const Bytes Body = {0x00, 0x00, 0x80, 0xFE};
-const Bytes Idata = {0x11, 0x22, 0x33, 0x44};
-const Bytes Xdata = {0xA5, 0x5A, 0xC3, 0x3C};
-const Bytes Written = {0x01, 0x02, 0x03, 0x04};
-constexpr std::uint32_t CodeAt = 0xFF000000, IdataAt = 0xF0000030, XdataAt = 0x01000100, WrittenAt = 0x01000200;
-constexpr std::uint32_t PcAfterStep = 0xFF000010;
-// The self-jump the program ends in.
-constexpr std::uint32_t SelfJump = 0xFF000012;
-
-
-// One installation root for every cell: made once, it is only read.
-const std::string& sharedRoot() {
-    static test::TempDir root;
-    static const std::string path = [] {
-        sim::MakeStandinRoot(root.path(), test::sourceDir() / "data");
-        return root.path().string();
-    }();
-    return path;
-}
-
-struct UsbHost : test::SimBench {
-    UsbHost() {
-        library = platform::DynamicLibrary::load(ftd2xx::LibraryName());
-        if (!library.loaded()) return;
-        bus = library.function<sim::UsbBus* (*)()>("tarvex_sim_usb_bus")();
-        bus->clear();
-        bus->setClock(&clock);
-        plugIn();
-        settings.writeString(LinkRegistryKey, "Interface", "Port", "USB");
-        settings.writeInteger(LinkRegistryKey, "Interface", "TimeoutReadWrite", 500);
-        openDriver();
-    }
-    ~UsbHost() {
-        object.reset();
-        if (bus) {
-            bus->clear();
-            bus->setClock(nullptr);
-        }
-    }
-    // The driver as the IDE loads it: a new object, its message window named.
-    void openDriver() {
-        object.reset();
-        DriverEnvironment env;
-        env.clock = &driverClock;
-        env.settings = &settings;
-        env.root = sharedRoot();
-        env.d2xxLibrary = ftd2xx::LibraryName();
-        object = std::make_unique<TAgdiObject>(env);
-        handOver();
-    }
-    void handOver() {
-        object->AG_Init(agdi::code::Item + agdi::code::ItemHostWindow, reinterpret_cast<std::uintptr_t>(&sink));
-        object->AG_Init(agdi::code::Item + agdi::code::ItemPcVar, reinterpret_cast<std::uintptr_t>(&pc));
-    }
-    // The IDE ends the session and starts the next one in the same driver.
-    void endSession() {
-        object->AG_Init(agdi::code::Exec + agdi::code::ExecEnd, 0);
-        handOver();
-    }
-    bool shown(const std::string& text) const {
-        const auto& b = boxes.shown();
-        return std::any_of(b.begin(), b.end(), [&](const auto& box) { return box.text.find(text) != std::string::npos; });
-    }
-    std::uint16_t targetPc() {
-        std::uint16_t at = 0xFFFF;
-        usbBoard->withCpu([&](const sim::Cpu8051& cpu) { at = cpu.pc(); });
-        return at;
-    }
-    void plugIn() {
-        sim::BoardConfig config;
-        config.frameSize = 12;
-        // A slow crystal keeps the simulated target cheap through the
-        // link's long waits (a recovery's 6 s) while it runs.
-        config.crystalHz = 120'000;
-        usbBoard = &bus->addDevice("TX1", "TARVEX Emulator", config);
-    }
-
-    std::uint32_t start() { return object->AG_Init(agdi::code::Startup, 0); }
-    std::uint32_t reset() { return object->AG_Init(agdi::code::Exec + agdi::code::ExecReset, 0); }
-    std::uint32_t read(std::uint32_t host, std::size_t count, Bytes& out) {
-        out.assign(count, 0);
-        agdi::MemRequest r{host, 0};
-        return object->AG_MemAcc(1, out.data(), &r, static_cast<std::uint32_t>(count));
-    }
-    std::uint32_t write(std::uint32_t host, Bytes bytes) {
-        agdi::MemRequest r{host, 0};
-        return object->AG_MemAcc(2, bytes.data(), &r, static_cast<std::uint32_t>(bytes.size()));
-    }
-    // The program and the known data, as a session begins.
-    bool prepare() {
-        return write(CodeAt, Entry) == 0 && write(CodeAt + 0x10, Body) == 0 && write(IdataAt, Idata) == 0 &&
-               write(XdataAt, Xdata) == 0 && reset() == 0;
-    }
-    // A go on another thread, `arm` once the board runs the target, then the
-    // IDE's stop from a third thread. On virtual time the go sleeps between
-    // two polls until the fault is in and the stop asked for: the go's next
-    // poll comes first, then the stop, the same way round in every run
-    // rather than as the scheduler has it.
-    std::uint32_t goAndStop(const std::function<void()>& arm) {
-        std::atomic<bool> returned{false};
-        object->ClearEventLog();
-        driverClock.arm([this] { return usbBoard->targetRunning(); });
-        std::thread runner([&] {
-            object->AG_GoStep(4, 0, nullptr);
-            returned = true;
-        });
-        driverClock.awaitSleeper();
-        arm();
-        goEndedBeforeStop = returned;
-        std::atomic<std::uint32_t> stop{99};
-        std::thread asker([&] { stop = object->AG_GoStep(1, 0, nullptr); });
-        const auto asked = [&] {
-            const auto log = object->EventLog();
-            return std::find(log.begin(), log.end(), "stop requested") != log.end();
-        };
-        while (!asked()) std::this_thread::yield();
-        driverClock.release();
-        asker.join();
-        runner.join();
-        // A fault that breaks the link on the go's own poll ends the go there;
-        // the stop then finds no run to stop.
-        if (!goEndedBeforeStop) {
-            const auto log = object->EventLog();
-            goEndedBeforeStop = std::find(log.begin(), log.end(), "stop taken") == log.end();
-        }
-        return stop.load();
-    }
-
-    bool goEndedBeforeStop = false;
-    test::HandOverClock driverClock{clock};
-
-    platform::HostMessageSink sink{nullptr, [](void*, std::uint32_t, std::uintptr_t, std::intptr_t) -> std::intptr_t {
-                                       return 0;
-                                   },
-                                   [](void*, std::uint32_t, std::uintptr_t, std::intptr_t) {}};
-    std::unique_ptr<TAgdiObject> object;
-    platform::DynamicLibrary library;
-    sim::UsbBus* bus = nullptr;
-    sim::Board* usbBoard = nullptr;
-    std::uint32_t pc = 0;
-};
+using test::UsbHost;
+using namespace test::usb_session;
 
 struct Fault {
     const char* name;
@@ -469,22 +326,8 @@ TEST(DeadLink, AStopThatMeetsADeadLinkEndsTheRunAsFailed) {
             ASSERT_TRUE(h.library.loaded()) << h.library.errorText();
             ASSERT_TRUE(h.start() == 0 && h.prepare());
             h.boxes.clear();
-            h.object->ClearEventLog();
-            h.driverClock.arm([&] { return h.usbBoard->targetRunning(); });
-            std::thread runner([&] { h.object->AG_GoStep(4, 0, nullptr); });
-            h.driverClock.awaitSleeper();
-            fault(h);
-            std::atomic<std::uint32_t> stop{99};
-            std::thread other([&] { stop = h.object->AG_GoStep(1, 0, nullptr); });
-            const auto asked = [&] {
-                const auto log = h.object->EventLog();
-                return std::find(log.begin(), log.end(), "stop requested") != log.end();
-            };
-            while (!asked()) std::this_thread::yield();
-            h.driverClock.release();
-            other.join();
-            runner.join();
-            EXPECT_EQ(stop.load(), 0u) << "a stop over a dead link reported success";
+            const std::uint32_t stop = h.goAndStop([&] { fault(h); });
+            EXPECT_EQ(stop, 0u) << "a stop over a dead link reported success";
             EXPECT_FALSE(h.boxes.shown().empty()) << "the failure was not told";
             // The fault is gone (the lost device is plugged in again).
             h.bus->clearFaults();

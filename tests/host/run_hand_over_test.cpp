@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/hand_over_clock.hpp"
+
 namespace tarvex {
 namespace {
 
@@ -25,7 +27,7 @@ struct Log {
 
 // The run polls until the other thread's request was taken.
 void pollUntilTaken(RunHandOver& hand, const std::function<std::uint32_t()>& stop) {
-    while (!hand.TakeRequests(stop)) std::this_thread::yield();
+    EXPECT_TRUE(test::eventually([&] { return hand.TakeRequests(stop); }));
 }
 
 TEST(RunHandOver, WithoutAWaitingRunAStopAnswersByHowTheLastRunEnded) {
@@ -85,13 +87,10 @@ TEST(RunHandOver, ARunEndingBeforeItTookTheStopAnswersIt) {
             answer = hand.RequestStop([] { return 60000u; });
         });
         // The request is pending once its line is logged.
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> g(log.m);
-                if (!log.lines.empty()) break;
-            }
-            std::this_thread::yield();
-        }
+        EXPECT_TRUE(test::eventually([&] {
+            std::lock_guard<std::mutex> g(log.m);
+            return !log.lines.empty();
+        }));
         hand.EndRun(faulted);
         asker.join();
         EXPECT_EQ(answer, faulted ? 0u : 1u) << faulted;

@@ -3,16 +3,16 @@
 // fails or succeeds truthfully, and the session goes on afterwards.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/messages.hpp"
 #include "host/agdi_object.hpp"
 #include "host/agdi_records.hpp"
 #include "sim/board.hpp"
+#include "tests/support/hand_over_clock.hpp"
 #include "tests/support/host/sim_host.hpp"
 
 namespace tarvex {
@@ -23,7 +23,9 @@ std::string noReaction() { return std::string(LoadResStr(rs::NoReactionOfTarget)
 
 struct FaultHost : test::SimHost {
     explicit FaultHost(std::string version = "5.1 ") : SimHost(config(std::move(version))) {
-        open(environment());
+        DriverEnvironment env = environment();
+        env.clock = &driverClock;
+        open(env);
         object->AG_Init(agdi::code::Item + agdi::code::ItemPcVar, reinterpret_cast<std::uintptr_t>(&pc));
     }
     static sim::BoardConfig config(std::string version) {
@@ -54,21 +56,24 @@ struct FaultHost : test::SimHost {
         std::uint32_t go;
     };
     // A go on one thread (the program at 0x0000 runs for ever), and once the
-    // board runs the target `arm` and a stop on this one, as the IDE does.
+    // board runs the target `arm` and a stop from another thread, as the IDE
+    // does. The go sleeps on virtual time, where it would poll without pause
+    // and starve any thread that waits for the board: it is held at its
+    // first sleep with the target running until the stop is asked for.
     Outcome goAndStop(const std::function<void()>& arm) {
-        std::atomic<bool> returned{false};
         std::uint32_t go = 99;
-        std::thread runner([&] {
-            go = object->AG_GoStep(4, 0, nullptr);
-            returned = true;
-        });
-        while (!board.targetRunning() && !returned) std::this_thread::yield();
-        arm();
-        const std::uint32_t stop = object->AG_GoStep(1, 0, nullptr);
-        runner.join();
-        return {stop, go};
+        object->ClearEventLog();
+        const auto outcome = test::stopAHeldGo(
+            driverClock, [this] { return board.targetRunning(); }, [&] { go = object->AG_GoStep(4, 0, nullptr); }, arm,
+            [this] { return object->AG_GoStep(1, 0, nullptr); },
+            [this] {
+                const auto log = object->EventLog();
+                return std::find(log.begin(), log.end(), "stop requested") != log.end();
+            });
+        return {outcome.stop, go};
     }
 
+    test::HandOverClock driverClock{clock};
     std::uint32_t pc = 0x12345678;
 };
 

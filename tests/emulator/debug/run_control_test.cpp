@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -23,7 +24,8 @@ void pollUntilHalted(RunRig& rig) {
     ASSERT_FALSE(rig.debug.IsRunning());
 }
 
-// A one-way gate between two threads.
+// A one-way gate between two threads; a gate that never opens fails the
+// test after a minute instead of hanging it.
 class Gate {
 public:
     void open() {
@@ -35,7 +37,7 @@ public:
     }
     void wait() {
         std::unique_lock<std::mutex> g(mutex_);
-        opened_.wait(g, [this] { return open_; });
+        EXPECT_TRUE(opened_.wait_for(g, std::chrono::seconds(60), [this] { return open_; }));
     }
 
 private:
@@ -90,7 +92,7 @@ StopOutcome stopWhilePolling(RunRig& rig, First first, int leadPolls) {
             contested.wait();
             called.open();
         }
-        while (rig.debug.Poll()) rig.clock.sleepMs(10);
+        for (int i = 0; i < 1000 && rig.debug.Poll(); ++i) rig.clock.sleepMs(10);
     });
     std::thread b([&] {
         if (first == First::Poll) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -144,21 +145,11 @@ TEST(Handshake, AnOpenErrorBecomesAStartError) {
     }
 }
 
-TEST(Handshake, StaleBytesAreFlushedAfterTheHandshake) {
-    SimLink s;
-    // A board that answers late lets several identification bytes pile up.
-    s.board.setAnswerDelay(120);
-    s.link->InitStringEinlesen();
-    s.board.setAnswerDelay(0);
-    s.board.setMaster(0x1234, 0x5A);
-    EXPECT_EQ(s.link->ReadN(0x1234), 0x5A);
-}
-
 // A board that answers late, up to the read time-out, starts: the answers
-// still owed to the last polls are read before the next command, which then
-// gets its own answer.
+// still owed to the last polls (several of them pile up behind a late board)
+// are dropped before the next command, which then gets its own answer.
 TEST(Handshake, ABoardAnsweringLateStartsAndStaysInStep) {
-    for (std::uint32_t delay : {55u, 300u, 1900u}) {
+    for (std::uint32_t delay : {55u, 120u, 300u, 1900u}) {
         SCOPED_TRACE(delay);
         SimLink s;
         s.board.setAnswerDelay(delay);
@@ -214,6 +205,45 @@ TEST(Startup, UnsupportedFirmwareAborts) {
     } catch (const ETarvexAbort& e) {
         EXPECT_EQ(e.message(), "EPROM version 2.0  not supported");
     }
+}
+
+// A version text as a noisy line brings it: every byte value at each of its
+// four places. A start either identifies a supported board, or refuses the
+// firmware by its text, or finds the board not ready; what it says holds
+// only printable characters, and a text with any other byte is no firmware's.
+TEST(Startup, AVersionTextWithAByteOfNoiseIsNoFirmwaresText) {
+    const auto printable = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    };
+    int refused = 0, notReady = 0;
+    for (std::size_t place = 0; place < 4; ++place) {
+        for (int value = 0; value < 256; ++value) {
+            std::string version = "5.1 ";
+            version[place] = static_cast<char>(value);
+            SCOPED_TRACE(testing::Message() << "byte " << value << " at " << place);
+            sim::BoardConfig config;
+            config.version = version;
+            SimLink s(config);
+            std::string said;
+            try {
+                s.identify();
+                EXPECT_TRUE(printable(version));
+                EXPECT_EQ(s.link->EpromVersion(), version);
+                continue;
+            } catch (const ETarvexAbort& e) {
+                said = e.message();
+                ++refused;
+                EXPECT_EQ(said, "EPROM version " + version + " not supported");
+            } catch (const EEmulatorStartError& e) {
+                said = e.message();
+                ++notReady;
+                EXPECT_EQ(said, "Emulator on port COM1 not ready");
+            }
+            EXPECT_TRUE(printable(said)) << said;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(notReady, 0);
 }
 
 TEST(Startup, OlderFirmwareReadsTheSerialNumberThroughIap) {

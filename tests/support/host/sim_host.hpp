@@ -26,7 +26,9 @@
 namespace tarvex::test {
 
 struct SimHost : SimBench {
-    explicit SimHost(sim::BoardConfig config = {}) : SimBench(std::move(config)) {
+    // `boardClock`: a clock of the caller's that drives the board instead of the bench's own.
+    explicit SimHost(sim::BoardConfig config = {}, platform::Clock* boardClock = nullptr)
+        : SimBench(std::move(config), boardClock) {
         sim::MakeStandinRoot(root.path(), sourceDir() / "data");
     }
     // Derived benches reset `object` first when they hold what it points at.
