@@ -1,7 +1,6 @@
 #include "ui/qt/driver/trace_list.hpp"
 
 #include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -11,6 +10,7 @@
 
 #include "ui/qt/colors.hpp"
 #include "ui/qt/driver/trace_window.hpp"
+#include "ui/qt/fixed_font.hpp"
 
 namespace tarvex::ui::qt {
 
@@ -149,7 +149,7 @@ void TraceBoxView::drawCellExtras(QPainter& painter, int row, int section, const
 
 ContextListView::ContextListView(const TraceBoxModel& box, QWidget* parent) : QListWidget(parent), box_(box) {
     setUniformItemSizes(true);
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFont(fixedWidthFont());
     setItemDelegate(new ContextLineDelegate(box_, this));
 }
 
