@@ -161,17 +161,28 @@ void TraceBoxModel::checkAnzahl() {
 }
 
 int TraceBoxModel::appendAfter(int lines) {
-    const std::uint32_t count = source_.frameCount();
     if (items_.empty() || lines <= 0) return 0;
-    // A fresh run from the last row's frame makes that row again; what
-    // follows it is new.
+    // A run from some frames before the last row makes that row again,
+    // knowing what went before it (the instruction it ends, the jump whose
+    // gap follows); what comes after it is new. A row such a run does not
+    // make (the line of a collapsed range that opened earlier) is made by a
+    // run from its own frame.
+    const std::uint32_t frame = items_.back().frame;
+    const std::uint32_t lead = frame > kLeadFrames ? frame - kLeadFrames : 0;
+    ReadLoop loop(*this);
+    if (lead < frame)
+        if (const auto added = appendFrom(lead, lines, loop)) return *added;
+    return appendFrom(frame, lines, loop).value_or(0);
+}
+
+std::optional<int> TraceBoxModel::appendFrom(std::uint32_t from, int lines, ReadLoop& loop) {
+    const std::uint32_t count = source_.frameCount();
     const TTraceItem back = items_.back();
     TraceLineBuilder b = builder(contextMode_);
-    bool passed = back.isGap();
+    bool passed = from == back.frame && back.isGap();
     int added = 0;
     std::vector<TTraceItem> out;
-    ReadLoop loop(*this);
-    for (std::uint32_t f = back.frame; f < count && added < lines && loop.step(); ++f) {
+    for (std::uint32_t f = from; f < count && added < lines && loop.step(); ++f) {
         out.clear();
         b.addFrame(f, out);
         for (auto& item : out) {
@@ -179,10 +190,16 @@ int TraceBoxModel::appendAfter(int lines) {
                 passed = sameLine(item, back);
                 continue;
             }
+            // A frame of several lines may end the run in its middle: the
+            // next run starts after the last row, wherever it stands.
+            if (added == lines) break;
             items_.push_back(std::move(item));
             ++added;
         }
-        passed = true;
+        if (f >= back.frame && !passed) {
+            if (from < back.frame) return std::nullopt;
+            passed = true;
+        }
     }
     return added;
 }
