@@ -144,15 +144,17 @@ void TraceBoxModel::checkAnzahl() {
     if (caretRow() >= 0 && caretRow() < rowCount()) caret = item(caretRow());
     recount();
     const std::uint32_t count = source_.frameCount();
-    for (int drop = caret && rows_ > 0 ? caretRow() - rows_ + 1 : 0; drop > 0; --drop) items_.pop_front();
+    int moved = 0;
+    for (int drop = caret && rows_ > 0 ? caretRow() - rows_ + 1 : 0; drop > 0; --drop, --moved) items_.pop_front();
     trimBack();
     if (items_.empty() && count > 0) {
         showFrame(0);
     } else if (rowCount() < rows_) {
         appendAfter(rows_ - rowCount());
-        if (rowCount() < rows_) prependBefore(rows_ - rowCount());
+        if (rowCount() < rows_) moved += prependBefore(rows_ - rowCount());
         trimBack();
     }
+    list_.linesMoved(moved);
     int row = -1;
     for (int r = 0; caret && r < rowCount() && row < 0; ++r)
         if (sameLine(item(r), *caret)) row = r;
@@ -334,6 +336,7 @@ void TraceBoxModel::scrollDown(int lines) {
     appendAfter(lines);
     const int removed = std::max(0, rowCount() - rows_);
     trimFront();
+    list_.linesMoved(-removed);
     // The selected line stays selected while in view; once it leaves, the
     // caret keeps to the edge it left by, so that what the window acts on
     // is a line it shows.
@@ -344,6 +347,7 @@ void TraceBoxModel::scrollDown(int lines) {
 void TraceBoxModel::scrollUp(int lines) {
     const int added = prependBefore(lines);
     trimBack();
+    list_.linesMoved(added);
     if (caretRow() >= 0) setCaretRow(std::min(caretRow() + added, rowCount() - 1));
     afterRead();
 }

@@ -109,6 +109,14 @@ void TraceBoxView::mousePressEvent(QMouseEvent* event) {
     window_.rowsChanged();
 }
 
+void TraceBoxView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    const QPoint p = event->position().toPoint();
+    window_.model().view().drag(p.x() - OffsetX, p.y(), scrollX());
+    followCaret();
+    window_.rowsChanged();
+}
+
 void TraceBoxView::mouseDoubleClickEvent(QMouseEvent*) {
     window_.model().view().doubleClick();
     window_.rowsChanged();
