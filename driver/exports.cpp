@@ -20,7 +20,7 @@
 #ifdef TARVEX_DRIVER_WINDOWS
 #include "platform/settings.hpp"
 #include "ui/qt/runtime.hpp"
-#include "ui/qt/driver/driver_windows.hpp"
+#include "ui/qt/driver/session_windows.hpp"
 #endif
 #ifdef _WIN32
 #include "platform/win32/message_boxes_win32.hpp"
@@ -74,10 +74,10 @@ public:
 #ifdef TARVEX_DRIVER_WINDOWS
         // Windows only where a display is reachable: Qt aborts the process
         // otherwise. The console mode never opens one.
-        if (!console && tarvex::ui::qt::QtRuntime::ensure()) {
-            windows_ = std::make_unique<tarvex::ui::qt::QtDriverWindows>(tarvex::platform::defaultSettings());
+        if (!console && tarvex::ui::qt::QtRuntime::displayReachable([](const char* n) { return std::getenv(n); })) {
+            windows_ = std::make_unique<tarvex::ui::qt::QtSessionWindows>(tarvex::platform::defaultSettings());
             environment.windows = windows_.get();
-            environment.stopErrorForm = windows_->stopErrorForm();
+            environment.stopErrorForm = windows_.get();
         }
 #endif
 #ifdef TARVEX_WIN32_WINDOWS
@@ -97,21 +97,28 @@ public:
     }
     ~Library() {
         traceExport_.reset();
-#if defined(TARVEX_DRIVER_WINDOWS) || defined(TARVEX_WIN32_WINDOWS)
+#ifdef TARVEX_WIN32_WINDOWS
         // The windows read the object's board: they go first.
         if (windows_) windows_->FreeTraceWindow();
 #endif
         object_.reset();
-#ifdef TARVEX_WIN32_WINDOWS
         windows_.reset();
-#endif
-#ifdef TARVEX_DRIVER_WINDOWS
-        windows_.reset();
-        tarvex::ui::qt::QtRuntime::shutdown();
-#endif
         ui_.reset();
     }
     TAgdiObject& object() { return *object_; }
+
+    // Every call of a session may need the session's windows.
+    void beginCall() {
+#ifdef TARVEX_DRIVER_WINDOWS
+        if (windows_) windows_->begin();
+#endif
+    }
+    // After the tear-down: the session's windows go.
+    void endSession() {
+#ifdef TARVEX_DRIVER_WINDOWS
+        if (windows_) windows_->end();
+#endif
+    }
 
 private:
     std::unique_ptr<tarvex::platform::ConsoleMessageBoxes> consoleBoxes_;
@@ -122,7 +129,7 @@ private:
     std::unique_ptr<tarvex::platform::ConsoleErrorDialog> errorDialog_;
     std::unique_ptr<tarvex::platform::ScopedUi> ui_;
 #ifdef TARVEX_DRIVER_WINDOWS
-    std::unique_ptr<tarvex::ui::qt::QtDriverWindows> windows_;
+    std::unique_ptr<tarvex::ui::qt::QtSessionWindows> windows_;
 #endif
 #ifdef TARVEX_WIN32_WINDOWS
     std::unique_ptr<tarvex::ui::win32::Win32DriverWindows> windows_;
@@ -150,10 +157,10 @@ private:
 };
 
 // Made once, thread-safe, at the first call; destroyed when the library is
-// unloaded.
-TAgdiObject& object() {
+// unloaded (on Linux, where it stays mapped: at the end of the process).
+Library& library() {
     static Library library;
-    return library.object();
+    return library;
 }
 
 // Nothing may leave an export towards the IDE. The object catches what its
@@ -163,8 +170,10 @@ TAgdiObject& object() {
 template <typename R, typename Fn>
 R guarded(R refused, Fn&& fn) noexcept {
     try {
+        Library& l = library();
+        l.beginCall();
         const EventPump pump;
-        return fn(object());
+        return fn(l.object());
     } catch (...) {
         return refused;
     }
@@ -173,7 +182,14 @@ R guarded(R refused, Fn&& fn) noexcept {
 }  // namespace
 
 TARVEX_EXPORT std::uint32_t TARVEX_AGDI_CALL AG_Init(std::uint16_t code, std::uintptr_t value) {
-    return guarded(std::uint32_t{1}, [&](TAgdiObject& o) { return o.AG_Init(code, value); });
+    const std::uint32_t result = guarded(std::uint32_t{1}, [&](TAgdiObject& o) { return o.AG_Init(code, value); });
+    if (code == agdi::code::Exec + agdi::code::ExecEnd) {
+        try {
+            library().endSession();
+        } catch (...) {
+        }
+    }
+    return result;
 }
 TARVEX_EXPORT std::uint32_t TARVEX_AGDI_CALL AG_MemAcc(std::uint16_t code, std::uint8_t* buffer,
                                                        agdi::MemRequest* request, std::uint32_t count) {

@@ -1,8 +1,6 @@
 #include "platform/atomic_file.hpp"
 
-#include <atomic>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "platform/exception.hpp"
@@ -15,22 +13,14 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 
-std::string tempSuffix() {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
-    std::mt19937 mix(seed ^ (counter.fetch_add(1) * 2246822519u));
-    std::string s;
-    for (int i = 0; i < 8; ++i) s += "0123456789abcdefghijklmnopqrstuvwxyz"[mix() % 36];
-    return s;
-}
-
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), target_(resolveLinks(path)) {
     if (isReadOnlyFile(target_)) throw EWriteError("Cannot write read-only file " + path);
     const bool replacing = fileKind(target_) == FileKind::Regular;
+    removeStaleTemporaries(target_);
     for (int attempt = 0;; ++attempt) {
-        tmp_ = target_ + "." + tempSuffix() + ".tmp~";
+        tmp_ = temporaryBeside(target_);
         try {
             if (createNewFile(tmp_, "", 0, replacing ? target_ : std::string())) break;
         } catch (const Exception&) {

@@ -29,4 +29,9 @@ std::string userDataDir();
 // the same key, section = the file name); empty when there is none.
 std::string appPathsValue(const std::string& programFileName, SettingsStore& settings);
 
+// This process's id, and whether a process of that id runs now (one that
+// cannot be asked counts as running).
+unsigned long currentProcessId();
+bool processRuns(unsigned long id);
+
 }  // namespace tarvex::platform

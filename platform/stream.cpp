@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <string_view>
 #include <system_error>
 
 #include "platform/exception.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 
 namespace tarvex::platform {
 
@@ -116,7 +119,44 @@ std::string uniqueSuffix() {
     return s;
 }
 
+constexpr std::string_view kTemporaryEnd = ".tmp~";
+
+// The process id a temporary of `name` is named after; none when `file` is
+// no such temporary.
+std::optional<unsigned long> temporaryOwner(const std::string& file, const std::string& name) {
+    if (file.size() <= name.size() + 1 + kTemporaryEnd.size() || file.compare(0, name.size(), name) != 0 ||
+        file[name.size()] != '.' || !file.ends_with(kTemporaryEnd))
+        return std::nullopt;
+    const std::string middle = file.substr(name.size() + 1, file.size() - name.size() - 1 - kTemporaryEnd.size());
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash > 10 || dash == std::string::npos || middle.size() - dash - 1 != 8) return std::nullopt;
+    unsigned long id = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (middle[i] < '0' || middle[i] > '9') return std::nullopt;
+        id = id * 10 + static_cast<unsigned long>(middle[i] - '0');
+    }
+    return id;
+}
+
 }  // namespace
+
+std::string temporaryBeside(const std::string& target) {
+    return target + "." + std::to_string(currentProcessId()) + "-" + uniqueSuffix() + std::string(kTemporaryEnd);
+}
+
+void removeStaleTemporaries(const std::string& target) {
+    namespace fs = std::filesystem;
+    const fs::path path(target);
+    const std::string name = path.filename().string();
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto owner = temporaryOwner(it->path().filename().string(), name);
+        std::error_code ignored;
+        if (owner && *owner != currentProcessId() && !processRuns(*owner) && it->is_regular_file(ignored))
+            fs::remove(it->path(), ignored);
+    }
+}
 
 void writeFileAtomically(const std::string& path, const void* data, std::size_t n) {
     // A link stays a link: the file it names is replaced.
@@ -124,9 +164,10 @@ void writeFileAtomically(const std::string& path, const void* data, std::size_t 
     if (isReadOnlyFile(target)) throw EWriteError("Cannot write read-only file " + path);
     const bool replacing = fileKind(target) == FileKind::Regular;
     std::string tmp;
+    removeStaleTemporaries(target);
     // The temporary's name means nothing to the user: failures name the file.
     for (int attempt = 0;; ++attempt) {
-        tmp = target + "." + uniqueSuffix() + ".tmp~";
+        tmp = temporaryBeside(target);
         try {
             if (createNewFile(tmp, data, n, replacing ? target : std::string())) break;
         } catch (const EFOpenError&) {

@@ -59,4 +59,12 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path);
 // with EWriteError.
 void writeFileAtomically(const std::string& path, const void* data, std::size_t n);
 
+// A writer's temporary file beside `target`: "<target>.<process id>-<8
+// random letters or digits>.tmp~", so that a later writer can tell whose it
+// is. Every writer that puts a file in place through a temporary names it so.
+std::string temporaryBeside(const std::string& target);
+// Removes the temporaries that writers of `target` left in processes that
+// no longer run (killed while they wrote); those of running processes stay.
+void removeStaleTemporaries(const std::string& target);
+
 }  // namespace tarvex::platform

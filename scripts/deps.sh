@@ -15,7 +15,7 @@ TARVEX_PACKAGES=(
   as31 sdcc srecord avra
   python3 d52 dis51 sdcc-ucsim
   libtsan2
-  qt6-base-dev fonts-dejavu-core
+  qt6-base-dev fonts-dejavu-core xvfb xauth
 )
 
 # Another apt at work on this machine holds the lock: wait for it rather

@@ -1,4 +1,9 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 
 #include "platform/files.hpp"
@@ -7,6 +12,13 @@
 #include "platform/stream.hpp"
 
 namespace tarvex::platform {
+
+unsigned long currentProcessId() { return static_cast<unsigned long>(getpid()); }
+
+bool processRuns(unsigned long id) {
+    if (id == 0 || id > static_cast<unsigned long>(std::numeric_limits<pid_t>::max())) return false;
+    return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
 
 std::vector<std::string> processArguments() {
     std::vector<std::string> args;

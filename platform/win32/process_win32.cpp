@@ -7,6 +7,17 @@
 
 namespace tarvex::platform {
 
+unsigned long currentProcessId() { return GetCurrentProcessId(); }
+
+bool processRuns(unsigned long id) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return runs;
+}
+
 std::vector<std::string> processArguments() {
     const char* line = GetCommandLineA();
     return splitWindowsCommandLine(line != nullptr ? line : "");

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
+#include "platform/atomic_file.hpp"
 #include "platform/exception.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "platform/stream.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -72,10 +77,66 @@ TEST(FileStream, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytesOf(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 std::size_t entriesIn(const fs::path& dir) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// The id of a process that ran and has ended.
+unsigned long endedProcess() {
+#ifdef _WIN32
+    return 4000000000ul;  // beyond every id Windows hands out
+#else
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<unsigned long>(child);
+#endif
+}
+
+// A writer killed while it wrote leaves its temporary beside the target; the
+// next writer of that target (either kind) removes it, and only it: the
+// temporaries of running processes and of other targets, and files that
+// only look alike, stay.
+TEST(FileStream, AWriterRemovesTheTemporariesThatEndedWritersLeft) {
+    const std::string dead = std::to_string(endedProcess()), alive = std::to_string(currentProcessId());
+    ASSERT_FALSE(processRuns(std::stoul(dead)));
+    ASSERT_TRUE(processRuns(currentProcessId()));
+    const struct {
+        std::string name;
+        bool stays;
+    } beside[] = {{"out.hex." + dead + "-abcdefgh.tmp~", false}, {"out.hex." + dead + "-0z9y8x7w.tmp~", false},
+                  {"out.hex." + alive + "-abcdefgh.tmp~", true}, {"other.hex." + dead + "-abcdefgh.tmp~", true},
+                  {"out.hex." + dead + "-abc.tmp~", true},       {"out.hex.x" + dead + "-abcdefgh.tmp~", true},
+                  {"out.hex." + dead + "-abcdefgh.tmp", true},   {"out.hex", true}};
+    const std::function<void(const std::string&)> writers[] = {
+        [](const std::string& file) { writeFileAtomically(file, "new", 3); },
+        [](const std::string& file) {
+            AtomicFileWriter w(file);
+            EXPECT_EQ(fs::path(w.temporaryPath())
+                          .filename()
+                          .string()
+                          .substr(0, 9 + std::to_string(currentProcessId()).size()),
+                      "out.hex." + std::to_string(currentProcessId()) + "-");
+            w.write("new");
+            w.commit();
+        }};
+    for (const auto& write : writers) {
+        test::TempDir dir;
+        for (const auto& b : beside) test::writeBytes(dir.file(b.name), bytesOf("left"));
+        write(dir.file("out.hex"));
+        EXPECT_EQ(test::readBytes(dir.file("out.hex")), bytesOf("new"));
+        std::size_t staying = 0;
+        for (const auto& b : beside) {
+            EXPECT_EQ(fs::exists(dir.file(b.name)), b.stays) << b.name;
+            staying += b.stays;
+        }
+        EXPECT_EQ(entriesIn(dir.path()), staying);
+    }
 }
 
 // Links need rights that a Windows account may lack; such a run skips.

@@ -172,6 +172,12 @@ void CaretList::releaseLeft() {
     if (selection.shown() && selection.start() == selection.end()) selection.hide();
 }
 
+void CaretList::linesMoved(int rows) {
+    selection.shift(rows);
+    mouseAnchor_.row += rows;
+    anchor_.row += rows;
+}
+
 void CaretList::pressRight(int x, int y, int scrollX) {
     if (geometry.itemCount() == 0) return;
     column_ = std::max(0, geometry.ColumnAtX(scrollX + x));

@@ -81,6 +81,11 @@ private:
 class CaretSelection {
 public:
     void set(CaretPoint a, CaretPoint b);
+    // The rows' lines moved by `rows` on screen: the selection moves with them.
+    void shift(int rows) {
+        start_.row += rows;
+        end_.row += rows;
+    }
     void hide() { shown_ = false; }
     bool shown() const { return shown_; }
     CaretPoint start() const { return start_; }
@@ -128,6 +133,10 @@ public:
     void dragTo(int x, int y, int scrollX);
     void releaseLeft();
     void pressRight(int x, int y, int scrollX);
+    // The owner scrolled its lines by `rows` on screen (positive: down): a
+    // selection, and the anchors a drag or Shift extends it from, belong to
+    // the lines, not to the rows they stood on.
+    void linesMoved(int rows);
 
     // The scroll state of both axes: the first row shown and the pixels
     // scrolled sideways, each kept within what the rows and the extent

@@ -144,15 +144,17 @@ void TraceBoxModel::checkAnzahl() {
     if (caretRow() >= 0 && caretRow() < rowCount()) caret = item(caretRow());
     recount();
     const std::uint32_t count = source_.frameCount();
-    for (int drop = caret && rows_ > 0 ? caretRow() - rows_ + 1 : 0; drop > 0; --drop) items_.pop_front();
+    int moved = 0;
+    for (int drop = caret && rows_ > 0 ? caretRow() - rows_ + 1 : 0; drop > 0; --drop, --moved) items_.pop_front();
     trimBack();
     if (items_.empty() && count > 0) {
         showFrame(0);
     } else if (rowCount() < rows_) {
         appendAfter(rows_ - rowCount());
-        if (rowCount() < rows_) prependBefore(rows_ - rowCount());
+        if (rowCount() < rows_) moved += prependBefore(rows_ - rowCount());
         trimBack();
     }
+    list_.linesMoved(moved);
     int row = -1;
     for (int r = 0; caret && r < rowCount() && row < 0; ++r)
         if (sameLine(item(r), *caret)) row = r;
@@ -161,17 +163,28 @@ void TraceBoxModel::checkAnzahl() {
 }
 
 int TraceBoxModel::appendAfter(int lines) {
-    const std::uint32_t count = source_.frameCount();
     if (items_.empty() || lines <= 0) return 0;
-    // A fresh run from the last row's frame makes that row again; what
-    // follows it is new.
+    // A run from some frames before the last row makes that row again,
+    // knowing what went before it (the instruction it ends, the jump whose
+    // gap follows); what comes after it is new. A row such a run does not
+    // make (the line of a collapsed range that opened earlier) is made by a
+    // run from its own frame.
+    const std::uint32_t frame = items_.back().frame;
+    const std::uint32_t lead = frame > kLeadFrames ? frame - kLeadFrames : 0;
+    ReadLoop loop(*this);
+    if (lead < frame)
+        if (const auto added = appendFrom(lead, lines, loop)) return *added;
+    return appendFrom(frame, lines, loop).value_or(0);
+}
+
+std::optional<int> TraceBoxModel::appendFrom(std::uint32_t from, int lines, ReadLoop& loop) {
+    const std::uint32_t count = source_.frameCount();
     const TTraceItem back = items_.back();
     TraceLineBuilder b = builder(contextMode_);
-    bool passed = back.isGap();
+    bool passed = from == back.frame && back.isGap();
     int added = 0;
     std::vector<TTraceItem> out;
-    ReadLoop loop(*this);
-    for (std::uint32_t f = back.frame; f < count && added < lines && loop.step(); ++f) {
+    for (std::uint32_t f = from; f < count && added < lines && loop.step(); ++f) {
         out.clear();
         b.addFrame(f, out);
         for (auto& item : out) {
@@ -179,10 +192,16 @@ int TraceBoxModel::appendAfter(int lines) {
                 passed = sameLine(item, back);
                 continue;
             }
+            // A frame of several lines may end the run in its middle: the
+            // next run starts after the last row, wherever it stands.
+            if (added == lines) break;
             items_.push_back(std::move(item));
             ++added;
         }
-        passed = true;
+        if (f >= back.frame && !passed) {
+            if (from < back.frame) return std::nullopt;
+            passed = true;
+        }
     }
     return added;
 }
@@ -317,6 +336,7 @@ void TraceBoxModel::scrollDown(int lines) {
     appendAfter(lines);
     const int removed = std::max(0, rowCount() - rows_);
     trimFront();
+    list_.linesMoved(-removed);
     // The selected line stays selected while in view; once it leaves, the
     // caret keeps to the edge it left by, so that what the window acts on
     // is a line it shows.
@@ -327,6 +347,7 @@ void TraceBoxModel::scrollDown(int lines) {
 void TraceBoxModel::scrollUp(int lines) {
     const int added = prependBefore(lines);
     trimBack();
+    list_.linesMoved(added);
     if (caretRow() >= 0) setCaretRow(std::min(caretRow() + added, rowCount() - 1));
     afterRead();
 }

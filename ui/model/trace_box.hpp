@@ -80,6 +80,9 @@ struct TraceCellExtras {
 class TraceBoxModel final : public CaretCellSource {
 public:
     static constexpr int kExactCountLimit = 100;
+    // Frames a run of lines reads before the last row to know what leads
+    // to it: an instruction with its operand fetches and data cycles.
+    static constexpr std::uint32_t kLeadFrames = 6;
 
     TraceBoxModel(ITraceSource& source, TraceContext context = {});
 
@@ -196,6 +199,9 @@ private:
     std::vector<TTraceItem> build(std::uint32_t from, std::uint32_t to) const;
     // Appends up to `lines` lines after the last row; answers how many.
     int appendAfter(int lines);
+    // The same by a run of lines from the frame `from`; none when that run
+    // does not make the last row.
+    std::optional<int> appendFrom(std::uint32_t from, int lines, ReadLoop& loop);
     // Under the read loop of the caller when it gives one.
     int prependBefore(int lines, ReadLoop* outer = nullptr);
     // The last lines of the frames before `frame`, read backwards.

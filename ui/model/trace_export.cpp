@@ -28,16 +28,18 @@ private:
     TraceExportStatus* status_;
 };
 
-// Runs the line building over frames start..end and hands every data line
-// to `line` (with its 0-based number); stops when it answers false.
-template <typename Line>
+// Runs the line building over frames start..end and hands every data line to `line` (with its 0-based number);
+// stops when it answers false, or when `more`, asked before every frame
+// (also those that make no line), does.
+template <typename Line, typename More>
 std::uint64_t buildLines(ITraceSource& source, const TraceContext& context, TTraceDarstellung mode,
-                         std::uint32_t start, std::uint32_t end, Line&& line) {
+                         std::uint32_t start, std::uint32_t end, Line&& line, More&& more) {
     TraceLineBuilder builder(source, context);
     builder.setMode(mode);
     std::vector<TTraceItem> items;
     std::uint64_t n = 0;
     for (std::uint32_t f = start;; ++f) {
+        if (!more()) return n;
         items.clear();
         builder.addFrame(f, items);
         for (const TTraceItem& item : items) {
@@ -93,6 +95,8 @@ void TraceExport::checkBoard() const {
 std::uint64_t TraceExport::save(const std::string& file, TTraceDarstellung mode, std::uint32_t start,
                                 std::uint32_t end) {
     checkBoard();
+    // The mode the window would show: Source without lines is Assembled.
+    mode = traceModeShown(mode, *source_, context_);
     const std::uint32_t count = source_->frameCount();
     if (count == 0) throw ETraceError(FmtResStr(rs::FrameIndexOutOfRange, static_cast<std::int64_t>(start)));
     if (start > end) std::swap(start, end);
@@ -116,15 +120,16 @@ std::uint64_t TraceExport::save(const std::string& file, TTraceDarstellung mode,
     if (status_)
         status_->show(caption, file, std::string(LoadResStr(rs::TraceMemory)),
                       std::to_string(start) + " - " + std::to_string(end));
-    const std::uint64_t lines =
-        buildLines(*source_, context_, mode, start, end, [&](const std::string& line, std::uint64_t i) {
+    const std::uint64_t lines = buildLines(
+        *source_, context_, mode, start, end,
+        [&](const std::string& line, std::uint64_t i) {
             out.write(line);
             out.write("\r\n");
             if (i % kHeaderEvery == kHeaderEvery - 1) out.write(repeated);
-            if (!status_) return true;
-            status_->setStatus(caption + ": " + std::to_string(i) + " Frames");
-            return !status_->cancelRequested();
-        });
+            if (status_) status_->setStatus(caption + ": " + std::to_string(i) + " Frames");
+            return true;
+        },
+        [&] { return !status_ || !status_->cancelRequested(); });
     out.commit();
     return lines;
 }
@@ -132,6 +137,8 @@ std::uint64_t TraceExport::save(const std::string& file, TTraceDarstellung mode,
 std::uint64_t TraceExport::write(TTraceDarstellung mode, std::uint32_t start, std::uint32_t end,
                                  const std::function<bool(std::string_view)>& sink) {
     checkBoard();
+    // The mode the window would show: Source without lines is Assembled.
+    mode = traceModeShown(mode, *source_, context_);
     const std::uint32_t count = source_->frameCount();
     if (count == 0) return 0;
     if (start > end) std::swap(start, end);
@@ -139,11 +146,14 @@ std::uint64_t TraceExport::write(TTraceDarstellung mode, std::uint32_t start, st
     if (start >= count) start = count - 1;
     const std::string header = traceExportHeader(mode);
     if (!sink(header)) return 0;
-    return buildLines(*source_, context_, mode, start, end, [&](const std::string& line, std::uint64_t i) {
-        if (!sink(line)) return false;
-        if (i % kHeaderEvery == kHeaderEvery - 1) return sink("") && sink(header);
-        return true;
-    });
+    return buildLines(
+        *source_, context_, mode, start, end,
+        [&](const std::string& line, std::uint64_t i) {
+            if (!sink(line)) return false;
+            if (i % kHeaderEvery == kHeaderEvery - 1) return sink("") && sink(header);
+            return true;
+        },
+        [] { return true; });
 }
 
 void TraceExportTarget::ExportFrames(const std::string& fileName, std::uint32_t first, std::uint32_t last,

@@ -6,6 +6,15 @@
 
 namespace tarvex::ui {
 
+TTraceDarstellung traceModeShown(int requested, const ITraceSource& source, const TraceContext& context) {
+    TTraceDarstellung mode = requested >= tdZyklus && requested <= tdSource ? static_cast<TTraceDarstellung>(requested)
+                                                                           : tdMixedMode;
+    const bool lines = context.lines && context.lines->Count() > 0;
+    if (mode == tdSource && !lines && source.frameCount() > 0) mode = tdDisassembliert;
+    if (mode == tdZyklus && !source.hasCycleInformation()) mode = tdDisassembliert;
+    return mode;
+}
+
 bool TraceRange::contains(std::uint32_t a) const { return std::binary_search(addresses.begin(), addresses.end(), a); }
 
 const TraceRange* CollapsedRanges::find(std::uint32_t address) const {

@@ -72,6 +72,11 @@ struct TTraceItem {
 // frames (the last line made, the end of the last instruction) lives in the
 // builder, so a run continues where the last one stopped; reset() starts a
 // run without a line before it (no gap at its top).
+// The mode a trace is shown and exported in when `requested` is asked (a
+// number outside the modes: Mixed Mode): Source needs lines in the line
+// table and Cycle the board's cycle information, else Assembled.
+TTraceDarstellung traceModeShown(int requested, const ITraceSource& source, const TraceContext& context);
+
 class TraceLineBuilder {
 public:
     TraceLineBuilder(ITraceSource& source, const TraceContext& context, const CollapsedRanges* collapsed = nullptr)

@@ -99,6 +99,12 @@ void TraceViewModel::caretPlaced() {
     guarded([&] { box.setCaretRow(box.caretRow()); });
 }
 
+void TraceViewModel::drag(int x, int y, int scrollX) {
+    TraceBoxModel& box = window_.box();
+    box.list().dragTo(x, y, scrollX);
+    guarded([&] { box.setCaretRow(box.caretRow()); });
+}
+
 void TraceViewModel::doubleClick() {
     guarded([&] { window_.doubleClick(); });
     window_.box().list().releaseLeft();
@@ -108,8 +114,12 @@ void TraceViewModel::menu(const std::string& name, TraceWindowForms& forms) {
     guarded([&] {
         CaretSelection& selection = window_.box().list().selection;
         std::vector<int> rows;
+        // The selected lines the window shows: those scrolled out are
+        // beyond its rows.
         if (selection.shown())
-            for (int r = selection.start().row; r <= selection.end().row; ++r) rows.push_back(r);
+            for (int r = std::max(0, selection.start().row);
+                 r <= std::min(selection.end().row, window_.box().rowCount() - 1); ++r)
+                rows.push_back(r);
         const TraceMenuRun run = window_.runItem(name, rows);
         if (run == TraceMenuRun::SelectionUsed) selection.hide();
         if (run == TraceMenuRun::Dialog) runForm(name, forms);

@@ -58,6 +58,10 @@ public:
     void resized(int visibleRows);
     // The mouse placed the list's caret: the context follows it.
     void caretPlaced();
+    // The mouse dragged over the rows: the caret and the selection follow
+    // it, and so does everything that follows the caret (the context, the
+    // bar, the status, a search again), at once.
+    void drag(int x, int y, int scrollX);
     void doubleClick();
     // A menu item by its name; one with a dialog opens it through `forms`.
     void menu(const std::string& name, TraceWindowForms& forms);

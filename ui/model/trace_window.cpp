@@ -166,10 +166,7 @@ void TraceWindowModel::applyColumns(const std::array<bool, kTraceColumns>& shown
 }
 
 void TraceWindowModel::setDarstellung(int requested) {
-    TTraceDarstellung mode = requested >= tdZyklus && requested <= tdSource ? static_cast<TTraceDarstellung>(requested)
-                                                                           : tdMixedMode;
-    if (mode == tdSource && !lineTableHasLines() && source_.frameCount() > 0) mode = tdDisassembliert;
-    if (mode == tdZyklus && !source_.hasCycleInformation()) mode = tdDisassembliert;
+    const TTraceDarstellung mode = traceModeShown(requested, source_, context_ctx_);
     for (const TraceMenuItem& item : menuItems())
         if (item.mode >= 0) setChecked(item.name, item.mode == mode);
     setVisible("cmPopShowContext", mode == tdSource);

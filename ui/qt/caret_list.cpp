@@ -1,7 +1,6 @@
 #include "ui/qt/caret_list.hpp"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,12 +11,13 @@
 #include <algorithm>
 
 #include "ui/qt/colors.hpp"
+#include "ui/qt/fixed_font.hpp"
 
 namespace tarvex::ui::qt {
 
 CaretListView::CaretListView(const CaretCellSource& source, QWidget* parent, CaretList* list)
     : QAbstractScrollArea(parent), source_(source), list_(list ? *list : ownList_) {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFont(fixedWidthFont());
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     list_.geometry.setItemHeight(fontMetrics().height());

@@ -46,11 +46,11 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     // The caret's row and column in view, as the keys and a drag leave them.
     void followCaret();
+    int scrollX() const;
 
 private:
     void updateGeometryModel();
     void updateScrollBars();
-    int scrollX() const;
 
     const CaretCellSource& source_;
     CaretList ownList_;

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -27,6 +26,7 @@
 #include <cmath>
 
 #include "ui/qt/dialog_base.hpp"
+#include "ui/qt/fixed_font.hpp"
 #include "ui/qt/history_combo.hpp"
 #include "ui/qt/layout_check.hpp"
 #include "ui/qt/radio_group.hpp"
@@ -317,7 +317,7 @@ QWidget* QtForm::create(const forms::Control& c) {
     case forms::Kind::Custom: w = new QWidget(parent); break;
     }
     w->setObjectName(qs(c.name));
-    if (c.flags & forms::FixedPitch) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    if (c.flags & forms::FixedPitch) w->setFont(fixedWidthFont());
     return w;
 }
 

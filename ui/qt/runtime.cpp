@@ -22,6 +22,13 @@ struct Runtime {
     QtFileDialog files;
     std::unique_ptr<QtNoticeWindow> notice;
     std::optional<platform::Ui> saved;
+    // Reached only in the process's exit handlers (shutdown() empties it
+    // before): Qt's own globals may be gone by then, so what is left stays
+    // to the end of the process.
+    ~Runtime() {
+        (void)notice.release();
+        (void)own.release();
+    }
 };
 
 Runtime& runtime() {

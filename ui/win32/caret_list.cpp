@@ -204,6 +204,8 @@ void Win32CaretList::onPaint() {
     EndPaint(hwnd_, &ps);
 }
 
+void Win32CaretList::dragged(int x, int y) { list_.dragTo(x, y, list_.scrollX()); }
+
 void Win32CaretList::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_LBUTTONDOWN:
@@ -223,7 +225,7 @@ void Win32CaretList::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_MOUSEMOVE:
             if (dragging_ && (wParam & MK_LBUTTON)) {
-                list_.dragTo(GET_X_LPARAM(lParam) - OffsetX, GET_Y_LPARAM(lParam), list_.scrollX());
+                dragged(GET_X_LPARAM(lParam) - OffsetX, GET_Y_LPARAM(lParam));
                 followCaret();
             }
             break;

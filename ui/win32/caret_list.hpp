@@ -51,6 +51,9 @@ protected:
     virtual bool keyDown(WPARAM /*key*/, bool /*shift*/, bool /*ctrl*/) { return false; }
     // After every key and mouse press that may have moved the caret.
     virtual void caretMoved() {}
+    // The left button dragged to the client point: by default the list's
+    // caret and selection follow it.
+    virtual void dragged(int x, int y);
     virtual void doubleClicked() {}
     virtual void contextMenu(POINT /*screen*/) {}
     // The wheel, in 120ths of a notch; by default the rows scroll.

@@ -2,6 +2,8 @@
 // collapsing and the notifications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/line_table.hpp"
 #include "core/symbol_table.hpp"
 #include "tests/ui/model/trace_test_support.hpp"
@@ -101,6 +103,52 @@ TEST(TraceBox, ScrollingKeepsTheLinesOfOneContinuousBuild) {
     EXPECT_FALSE(box.lineUp());
     box.setCaretRow(4);
     EXPECT_EQ(box.currentFrame(), 296);
+}
+
+// Scrolling moves the window by exactly the lines asked where there is
+// room (else to the end), whatever lines a frame makes, and down then up by
+// the same number comes back to the same lines.
+TEST(TraceBox, ScrollingMovesExactlyTheLinesAskedBothWays) {
+    int cases = 0;
+    for (unsigned seed = 0; seed < 40; ++seed) {
+        test::GeneratedTrace t(seed, 60 + seed % 39);
+        for (const auto mode : {tdZyklus, tdDisassembliert, tdMixedMode, tdSource}) {
+            const auto all = test::allLines(t.source, {&t.lines}, mode);
+            std::mt19937 rng(seed * 7 + static_cast<unsigned>(mode));
+            const int visible = 2 + static_cast<int>(rng() % 10);
+            if (static_cast<int>(all.size()) <= visible) continue;
+            TraceBoxModel box(t.source, {&t.lines});
+            box.setMode(mode);
+            box.setVisibleRows(visible);
+            box.showFrame(0);
+            box.scrollDown(static_cast<int>(rng() % all.size()));
+            for (int move = 0; move < 6; ++move, ++cases) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + " mode " + std::to_string(mode) + " move " +
+                             std::to_string(move));
+                const auto before = test::rowsOf(box);
+                ASSERT_EQ(static_cast<int>(before.size()), visible);
+                const auto at = std::search(all.begin(), all.end(), before.begin(), before.end());
+                ASSERT_NE(at, all.end()) << "the window is no run of the trace's lines";
+                const int first = static_cast<int>(at - all.begin());
+                const int n = 1 + static_cast<int>(rng() % (2 * visible));
+                const int room = static_cast<int>(all.size()) - first - visible;
+                const int down = std::min(n, room);
+                box.scrollDown(n);
+                EXPECT_EQ(test::rowsOf(box), std::vector<test::LineKey>(all.begin() + first + down,
+                                                                         all.begin() + first + down + visible));
+                box.scrollUp(down);
+                EXPECT_EQ(test::rowsOf(box), before);
+                const int up = std::min(n, first);
+                box.scrollUp(n);
+                EXPECT_EQ(test::rowsOf(box), std::vector<test::LineKey>(all.begin() + first - up,
+                                                                         all.begin() + first - up + visible));
+                box.scrollDown(up);
+                EXPECT_EQ(test::rowsOf(box), before);
+                box.scrollDown(static_cast<int>(rng() % visible));
+            }
+        }
+    }
+    EXPECT_GT(cases, 500);
 }
 
 TEST(TraceBox, RelativeTimesFromTheZeroPoints) {

@@ -147,6 +147,60 @@ TEST(TraceExport, CancelKeepsTheLinesWrittenAndAFailedWriteTheOldFile) {
     EXPECT_EQ(tempFiles(b.dir.path()), 0u);
 }
 
+// Cancels at the given ask, whatever was written.
+class CancelAtAsk final : public TraceExportStatus {
+public:
+    explicit CancelAtAsk(int at) : at_(at) {}
+    void show(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+    void setStatus(const std::string&) override {}
+    bool cancelRequested() override { return ++asks >= at_; }
+    void close() override {}
+    int asks = 0;
+
+private:
+    int at_;
+};
+
+// Every mode writes the lines the window shows in it: Source without lines
+// in the line table shows (and writes) the Assembled lines, not the header
+// alone; with lines, their source lines.
+TEST(TraceExport, EveryModeWritesWhatTheWindowShows) {
+    ExportScope b;
+    auto source = test::loopTrace(120);
+    TSymboltabelle symbols;
+    TZeilennummertabelle none(symbols), lined(symbols);
+    lined.AddLine(UnbankedAdresse(0x0003), 8, 0, 0, 0);
+    const auto exported = [&](TTraceDarstellung mode, TZeilennummertabelle& lines) {
+        TraceExport(&source, {&lines}).save(b.dir.file("t.txt"), mode, 0, 119);
+        return splitCrLf(readText(b.dir.file("t.txt")));
+    };
+    const auto assembled = exported(tdDisassembliert, none);
+    EXPECT_GT(assembled.size(), 60u);
+    EXPECT_EQ(exported(tdSource, none), assembled);
+    // With a line: its source line every turn of the loop (six frames).
+    const auto sourceLines = exported(tdSource, lined);
+    EXPECT_GT(sourceLines.size(), 20u);
+    EXPECT_NE(sourceLines, assembled);
+}
+
+// Cancel is asked before every frame, also while frames make no line (Source
+// mode, where lines are few): the export stops within a frame of it.
+TEST(TraceExport, CancelIsAskedWhileFramesMakeNoLine) {
+    ExportScope b;
+    auto source = test::loopTrace(3000);
+    TSymboltabelle symbols;
+    TZeilennummertabelle lines(symbols);
+    // A line at an address the loop never reaches: no frame makes one.
+    lines.AddLine(UnbankedAdresse(0x0100), 8, 0, 0, 0);
+    for (int at : {1, 5, 40}) {
+        CancelAtAsk status(at);
+        source.calls = 0;
+        EXPECT_EQ(TraceExport(&source, {&lines}, &status).save(b.dir.file("t.txt"), tdSource, 0, 2999), 0u);
+        EXPECT_EQ(status.asks, at);
+        EXPECT_LE(source.calls, 4 * at) << at;
+    }
+}
+
 TEST(TraceExport, TheSinkSeesTheSameTextAsTheFile) {
     ExportScope b;
     auto source = test::loopTrace(100);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <random>
+#include <set>
 
 #include "core/line_table.hpp"
 #include "core/symbol_table.hpp"
@@ -190,6 +191,102 @@ TEST(TraceView, AfterAnyInputARowIsSelectedAndTheBarIsAtItsFrame) {
             }
         }
     }
+}
+
+// A drag over the rows moves the caret, and with it at once everything
+// that follows the caret: the status's index, the bar, the context (in
+// context mode) and where "Search again" starts.
+TEST(TraceView, ADragMovesEverythingThatFollowsTheCaretAtOnce) {
+    Window w(577, tdSource), placed(577, tdSource);
+    for (Window* x : {&w, &placed}) {
+        x->view().resized(14);
+        x->model.setContext(true);
+        ASSERT_TRUE(x->box().contextMode());
+    }
+    // What the context list shows, the line it is at among them.
+    const auto context = [](Window& x) {
+        std::vector<std::string> rows{std::to_string(x.box().contextTopLine())};
+        for (int l = 0; l < static_cast<int>(x.box().contextLines().size()); ++l) {
+            const TraceContextRow row = x.box().contextRow(l);
+            rows.push_back(row.number + ":" + std::to_string(row.range) + ":" + std::to_string(row.back));
+        }
+        return rows;
+    };
+    // A search that found nothing: F3 searches again.
+    w.model.search(TraceFramePattern{}, false);
+    const int h = w.box().list().geometry.itemHeight();
+    int cases = 0;
+    for (int from = 0; from < w.box().rowCount(); ++from)
+        for (int to = 0; to < w.box().rowCount(); to += 3, ++cases) {
+            SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+            w.box().list().pressLeft(5, from * h, 0);
+            w.view().caretPlaced();
+            w.view().drag(40, to * h, 0);
+            ASSERT_EQ(w.box().caretRow(), to);
+            const TTraceItem& line = w.box().item(to);
+            EXPECT_EQ(w.model.panelText(0), line.kind == TTraceItem::Gap ? "" : w.box().GetCellText(to, 0));
+            if (line.isReal()) {
+                EXPECT_EQ(w.view().bar().pos, static_cast<int>(line.frame));
+                w.source.searches.clear();
+                w.source.searchAnswers.clear();
+                w.view().functionKey(3, w.forms);
+                ASSERT_EQ(w.source.searches.size(), 1u);
+                EXPECT_EQ(w.source.searches[0].first, line.frame + 1);
+            }
+            // The context is the one a caret placed on that row gives.
+            placed.box().setCaretRow(to);
+            EXPECT_EQ(context(w), context(placed));
+            w.box().list().releaseLeft();
+        }
+    EXPECT_GT(cases, 50);
+}
+
+// A band of lines selected by a drag stays on those lines whatever scrolls
+// the list (the wheel, the bar's lines and pages, a new size), so "Collapse
+// selected" folds the lines picked, those still in view.
+TEST(TraceView, ASelectionStaysOnItsLinesWhenTheListScrolls) {
+    const std::function<void(Window&)> scrolls[] = {
+        [](Window& w) { w.view().wheel(-120, 1); },
+        [](Window& w) { w.view().wheel(120, 2); },
+        [](Window& w) { w.view().scroll(TraceScroll::LineDown); },
+        [](Window& w) { w.view().scroll(TraceScroll::LineUp); },
+        [](Window& w) { w.view().scroll(TraceScroll::PageUp); },
+        [](Window& w) { w.view().resized(9); },
+    };
+    int cases = 0;
+    for (std::size_t s = 0; s < std::size(scrolls); ++s)
+        for (int from = 2; from < 10; ++from)
+            for (int span = 0; span < 3; ++span, ++cases) {
+                SCOPED_TRACE("scroll " + std::to_string(s) + ", rows " + std::to_string(from) + "+" +
+                             std::to_string(span));
+                Window w(577);
+                w.view().resized(14);
+                for (int i = 0; i < 3; ++i) w.view().key(K::PageUp, false, false);
+                const int h = w.box().list().geometry.itemHeight();
+                w.box().list().pressLeft(5, from * h, 0);
+                w.view().caretPlaced();
+                w.view().drag(60, (from + span) * h, 0);
+                w.box().list().releaseLeft();
+                std::set<test::LineKey> picked;
+                for (int r = from; r <= from + span; ++r) picked.insert(test::keyOf(w.box().item(r)));
+                scrolls[s](w);
+                const CaretSelection& selection = w.box().list().selection;
+                ASSERT_TRUE(selection.shown());
+                std::set<test::LineKey> shown, inView;
+                std::set<std::uint32_t> addresses;
+                for (int r = 0; r < w.box().rowCount(); ++r) {
+                    const TTraceItem& line = w.box().item(r);
+                    if (r >= selection.start().row && r <= selection.end().row) shown.insert(test::keyOf(line));
+                    if (!picked.count(test::keyOf(line))) continue;
+                    inView.insert(test::keyOf(line));
+                    if (line.isReal()) addresses.insert(line.address);
+                }
+                EXPECT_EQ(shown, inView);
+                w.view().menu("cmPopAusblenden", w.forms);
+                for (std::uint32_t a : {0x0000u, 0x0002u, 0x0003u})
+                    EXPECT_EQ(w.box().collapsed().find(a) != nullptr, addresses.count(a) == 1) << a;
+            }
+    EXPECT_EQ(cases, 144);
 }
 
 // "Time stamp = 0" and "Search again" after Page Up work on the selected

@@ -3,7 +3,9 @@
 // entry again closes it and the menu forgets it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <memory>
 
@@ -22,7 +24,9 @@
 #include "tests/support/target/sim_bench.hpp"
 #include "tests/support/test_support.hpp"
 #include "ui/qt/driver/driver_windows.hpp"
+#include "ui/qt/driver/session_windows.hpp"
 #include "ui/qt/driver/trace_window.hpp"
+#include "ui/qt/runtime.hpp"
 
 namespace tarvex::ui::qt {
 namespace {
@@ -63,6 +67,40 @@ TEST(QtDriverWindows, TheMenuOpensTheTraceWindowAndAHaltRefreshesIt) {
     EXPECT_EQ(h.windows.SendTraceWindow(agdi::code::TraceWindowId, 3, 0), 0);
 
     h.expectTraceEntryClosesAndReopens(traceMemory);
+}
+
+// The driver stays loaded to the end of the process, whose exit handlers may
+// run after Qt's own: each session's windows, the notice window among them,
+// go at the session's end, and the next session makes them again.
+TEST(QtSessionWindows, TheEndOfEverySessionTakesItsWindowsAndTheNextMakesThemAgain) {
+    test::WindowedHost<QtSessionWindows> h;
+    const auto ours = [before = QApplication::topLevelWidgets()] {
+        QWidgetList left;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w)) left << w;
+        return left;
+    };
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        ASSERT_TRUE(h.windows.begin());
+        EXPECT_TRUE(QtRuntime::active());
+        // The boxes of the way are answered by the test, not by a user.
+        platform::currentUi().boxes = &h.boxes;
+        platform::currentUi().errorDialog = &h.errorDialog;
+        agdi::MenuEntry* traceMemory = h.traceEntryAfterARun();
+        ASSERT_NE(traceMemory, nullptr);
+        h.object->MenuSelected(traceMemory);
+        EXPECT_TRUE(h.windows.TraceWindowExists());
+        EXPECT_FALSE(ours().isEmpty());
+
+        ASSERT_EQ(h.object->AG_Init(agdi::code::Exec + agdi::code::ExecEnd, 0), 0u);
+        h.windows.end();
+        EXPECT_FALSE(h.windows.open());
+        EXPECT_FALSE(QtRuntime::active());
+        EXPECT_FALSE(h.windows.TraceWindowExists());
+        EXPECT_FALSE(h.windows.visible());
+        EXPECT_TRUE(ours().isEmpty()) << ours().size() << " windows left";
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ui/qt/form.hpp"
 #include "ui/qt/radio_group.hpp"
 #include "tests/support/ui/every_form.hpp"
+#include "tests/ui/qt/ui_test_support.hpp"
 
 namespace tarvex::ui::qt {
 namespace {
@@ -91,7 +92,7 @@ TEST(QtForm, BuildsEveryKindAndBindsItByNameBothWays) {
     EXPECT_EQ(form.control<QLabel>("NameLabel")->buddy(), form.control("Name"));
     EXPECT_EQ(form.control<QLineEdit>("Name")->text(), "P1");
     EXPECT_TRUE(form.control<QLineEdit>("Shown")->isReadOnly());
-    EXPECT_TRUE(QFontInfo(form.control("Shown")->font()).fixedPitch());
+    EXPECT_EQ(test::columnsBrokenBy(form.control("Shown")->font()), "");
     EXPECT_EQ(form.combo("Address")->text(), "C:0x100");
     EXPECT_EQ(form.control<QComboBox>("Width")->currentText(), "16");
     EXPECT_TRUE(form.control<QCheckBox>("Verify")->isChecked());

@@ -323,6 +323,26 @@ TEST(TraceWindowView, TheThumbThePageKeysAndTheWheelReachTheTraceAndTheBarFollow
     EXPECT_LT(box.currentFrame(), pulled + 6);
     EXPECT_TRUE(inView());
 
+    // The bar's "Scroll here" sets its value, no action: the trace follows
+    // as where the thumb is let go.
+    for (const int here : {100, 333, 20, 576}) {
+        bar.setValue(here);
+        EXPECT_GE(box.currentFrame(), here) << here;
+        EXPECT_LT(box.currentFrame(), here + 6) << here;
+        EXPECT_TRUE(inView()) << here;
+    }
+
+    // A drag over the rows: the status and the bar follow the caret at once.
+    const int h = box.list().geometry.itemHeight();
+    QTest::mousePress(w.boxView().viewport(), Qt::LeftButton, {}, QPoint(20, h / 2));
+    for (const int row : {3, 7, 5}) {
+        QTest::mouseMove(w.boxView().viewport(), QPoint(60, row * h + h / 2));
+        EXPECT_EQ(box.caretRow(), row);
+        EXPECT_TRUE(inView()) << row;
+        EXPECT_EQ(w.model().panelText(0), box.GetCellText(row, 0));
+    }
+    QTest::mouseRelease(w.boxView().viewport(), Qt::LeftButton, {}, QPoint(60, 5 * h + h / 2));
+
     QTest::keyClick(&w.boxView(), Qt::Key_PageDown, Qt::ControlModifier);
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(&w.boxView(), Qt::Key_PageUp);

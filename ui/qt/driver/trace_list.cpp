@@ -1,7 +1,6 @@
 #include "ui/qt/driver/trace_list.hpp"
 
 #include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -11,6 +10,7 @@
 
 #include "ui/qt/colors.hpp"
 #include "ui/qt/driver/trace_window.hpp"
+#include "ui/qt/fixed_font.hpp"
 
 namespace tarvex::ui::qt {
 
@@ -109,6 +109,14 @@ void TraceBoxView::mousePressEvent(QMouseEvent* event) {
     window_.rowsChanged();
 }
 
+void TraceBoxView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    const QPoint p = event->position().toPoint();
+    window_.model().view().drag(p.x() - OffsetX, p.y(), scrollX());
+    followCaret();
+    window_.rowsChanged();
+}
+
 void TraceBoxView::mouseDoubleClickEvent(QMouseEvent*) {
     window_.model().view().doubleClick();
     window_.rowsChanged();
@@ -149,7 +157,7 @@ void TraceBoxView::drawCellExtras(QPainter& painter, int row, int section, const
 
 ContextListView::ContextListView(const TraceBoxModel& box, QWidget* parent) : QListWidget(parent), box_(box) {
     setUniformItemSizes(true);
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFont(fixedWidthFont());
     setItemDelegate(new ContextLineDelegate(box_, this));
 }
 

@@ -37,6 +37,13 @@ TraceWindow::TraceWindow(std::unique_ptr<TraceWindowModel> model, platform::Sett
         if (!applyingHeader_) model_->setWidth(index, size);
     });
     connect(scroll_, &QScrollBar::actionTriggered, this, [this](int action) { onScrollAction(action); });
+    // A value set outside an action (the bar's own "Scroll here") is a
+    // thumb let go there; an action's value is the bar's, set blocked.
+    connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (scroll_->isSliderDown()) return;
+        model_->view().scroll(TraceScroll::Release, value);
+        rowsChanged();
+    });
     scroll_->installEventFilter(this);
     connect(scroll_, &QScrollBar::sliderReleased, this, [this] {
         model_->view().scroll(TraceScroll::Release, scroll_->sliderPosition());

@@ -80,6 +80,12 @@ void TraceListWin32::caretMoved() {
     window_.rowsChanged();
 }
 
+void TraceListWin32::dragged(int x, int y) {
+    window_.model().view().drag(x, y, scrollX());
+    followCaret();
+    window_.rowsChanged();
+}
+
 void TraceListWin32::doubleClicked() {
     window_.model().view().doubleClick();
     window_.rowsChanged();

@@ -22,6 +22,7 @@ public:
 protected:
     bool keyDown(WPARAM key, bool shift, bool ctrl) override;
     void caretMoved() override;
+    void dragged(int x, int y) override;
     void doubleClicked() override;
     void contextMenu(POINT screen) override;
     void wheel(int delta) override;
