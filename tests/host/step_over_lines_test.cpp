@@ -514,9 +514,10 @@ TEST(StepOverLines, EveryLineOfGeneratedSdccProgramsHaltsWhereTheDepthRuleSays) 
             if (!walk.end) {
                 ++endless;
                 EXPECT_FALSE(halted) << "halted at " << Format("%.4X bank %u", h.place().pc, h.place().bank);
+            } else if (!halted) {
+                ADD_FAILURE() << "the step ran away, expected " << Format("%.4X bank %u", walk.end->pc, walk.end->bank);
             } else {
                 const Place& end = *walk.end;
-                ASSERT_TRUE(halted) << "the step ran away, expected " << Format("%.4X bank %u", end.pc, end.bank);
                 EXPECT_EQ(h.place(), end)
                     << Format("%.4X bank %u, expected %.4X bank %u", h.place().pc, h.place().bank, end.pc, end.bank);
                 EXPECT_EQ(h.pcVar & 0xFFFF, end.pc);
