@@ -315,21 +315,22 @@ std::uint8_t TBasisEmulator::FlashBlockTransfer(std::uint16_t address, std::stri
     Schreiben(header);
     // The board answers every byte. A byte that trails one of these answers
     // shifts the rest by one, so that an answer more than was read is left on
-    // the line: the check behind the last answer sees it. Only there does the
-    // link wait for the line to fall quiet, from where the board could answer
-    // the last byte as late as it answered the slowest.
+    // the line: the check behind the last answer sees it. Where the check
+    // costs a wait for the line to fall quiet, only that one is made, from
+    // where the board could answer the last byte as late as it answered the
+    // slowest; elsewhere every answer is checked at once.
+    const bool checkEach = transport_->settleMs() == 0;
     std::uint8_t answerByte = 0;
     std::uint64_t slowest = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        if (timeoutFlag_ || fatalUsbError_) return 0;
         const std::uint64_t sent = clock_.monotonicMs();
         send(reversed.substr(i, 1));
         const Bytes answer = readExactly(1);
         if (answer.empty()) return 0;
         slowest = std::max(slowest, clock_.monotonicMs() - sent);
-        if (i + 1 == count) {
-            lastReceivedMs_ = std::max(lastReceivedMs_, sent + slowest);
-            requireAnswerEnded(answer);
-        }
+        if (i + 1 == count) lastReceivedMs_ = std::max(lastReceivedMs_, sent + slowest);
+        if (checkEach || i + 1 == count) requireAnswerEnded(answer);
         answerByte = static_cast<std::uint8_t>(answer[0]);
         if (answerByte != 0x00 && answerByte != 0xF0) {
             if (i + 1 < count) {
