@@ -170,8 +170,16 @@ TBankAdresse TSymboltabelle::SymbolEndAddress(const TSymbol* symbol) {
 }
 
 TSymbol* TSymboltabelle::FindModuleAt(std::uint32_t linearAddress) {
-    const TBankAdresse address =
-        LinearToBankAdresse(static_cast<std::int32_t>(linearAddress & 0x00FFFFFF), &ctx_.bankingOrDefault());
+    return FindModuleAt(
+        LinearToBankAdresse(static_cast<std::int32_t>(linearAddress & 0x00FFFFFF), &ctx_.bankingOrDefault()));
+}
+
+TSymbol* TSymboltabelle::FunctionAt(const TBankAdresse& address) {
+    TSymbol* holder = FindModuleAt(address);
+    return holder != nullptr && holder->functionId != 0 ? holder : nullptr;
+}
+
+TSymbol* TSymboltabelle::FindModuleAt(const TBankAdresse& address) {
     if (lists_[sspModuleFunction].Count() == 0) return nullptr;
     if (moduleSpansGeneration_ != moduleGeneration_ || moduleSpans_.empty()) BuildModuleSpans();
     // Each bank's spans begin at offset 0; a bank without records of its

@@ -308,6 +308,12 @@ public:
     TSymbol* FindByAddress(int kind, TBankAdresse address, int mode);
     std::string NameAt(TBankAdresse address, int kind);
     TSymbol* FindModuleAt(std::uint32_t linearAddress);
+    TSymbol* FindModuleAt(const TBankAdresse& address);
+    // The function that holds the code address: of the function records
+    // whose range holds it, the one that starts nearest below it (so the one
+    // that starts there, where an earlier function's end reaches onto it);
+    // nil outside every function. A line's function is this one.
+    TSymbol* FunctionAt(const TBankAdresse& address);
     std::string ModuleName(std::uint16_t moduleId);
     std::string FunctionName(std::uint16_t moduleId, std::uint16_t functionId);
     TSymbol* FunctionRecord(std::uint16_t moduleId, std::uint16_t functionId);

@@ -1,7 +1,5 @@
 #include "platform/clock.hpp"
 
-#include <thread>
-
 namespace tarvex::platform {
 
 std::uint32_t SystemClock::tickMs() { return static_cast<std::uint32_t>(monotonicMs()); }
@@ -11,7 +9,9 @@ std::uint64_t SystemClock::monotonicMs() {
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void SystemClock::sleepMs(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SystemClock::sleepMs(std::uint32_t ms) {
+    sleepPrecisely(ms);
+}
 
 std::chrono::system_clock::time_point SystemClock::wallNow() { return std::chrono::system_clock::now(); }
 

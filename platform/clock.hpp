@@ -57,6 +57,12 @@ private:
 // The clock components use unless one is injected.
 Clock& systemClock();
 
+// Blocks the calling thread for about `ms` milliseconds, also below the
+// system's timer tick (Windows: the timer resolution is raised to 1 ms for
+// the rest of the process at the first such wait, so that a 2 ms wait does
+// not last a whole 15.6 ms tick).
+void sleepPrecisely(std::uint32_t ms);
+
 // A point in time after which a wait gives up.
 class Deadline {
 public:

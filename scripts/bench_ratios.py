@@ -4,11 +4,18 @@ with --benchmark_out=FILE --benchmark_out_format=json): every run at 8 times
 the input (a name ending in "PerByte/8") must carry its "ratio_8x_1x", the
 CPU time per byte over that of the run at 1, and none may pass the limit
 (default 3: a reader whose cost grows with the square of its input shows 7 or
-more, a busy machine up to 2). A ratio, never an absolute time. Prints one
-line per ratio; exits 1 when one is missing or too high."""
+more, a busy machine up to 2). A run that reports a "settle_ratio" (the
+serial line's virtual time over the same without the waits for the line to
+fall quiet) may not pass SETTLE_LIMIT. Ratios, never absolute times. Prints
+one line per ratio; exits 1 when one is missing or too high."""
 import argparse
 import json
 import sys
+
+
+# A byte-by-byte write pays the settle once per block, not once per byte:
+# on virtual time it comes to about 1.01.
+SETTLE_LIMIT = 1.3
 
 
 def check(path, limit):
@@ -17,6 +24,13 @@ def check(path, limit):
     failed = False
     for bench in data.get("benchmarks", []):
         name = bench.get("name", "")
+        settle = bench.get("settle_ratio")
+        if settle is not None and bench.get("run_type") != "aggregate":
+            if settle > SETTLE_LIMIT:
+                print(f"{name}: settle_ratio {settle:.2f} passes {SETTLE_LIMIT}: the line's settle is paid per answer")
+                failed = True
+            else:
+                print(f"{name}: settle_ratio {settle:.2f}")
         if bench.get("run_type") == "aggregate" or not name.split("/")[0].endswith("PerByte"):
             continue
         if not name.endswith("/8"):

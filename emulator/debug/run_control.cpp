@@ -24,6 +24,7 @@ namespace tarvex {
 namespace {
 
 constexpr std::uint8_t SfrIe = 0xA8, SfrEicon = 0xD8, SfrDps = 0x86, SfrP0 = 0x80, SfrP2 = 0xA0, SfrPmr = 0x8E;
+constexpr std::uint8_t SfrSp = 0x81;
 constexpr std::uint8_t SfrTcon = 0x88, SfrDp1l = 0x84, SfrDp1h = 0x85, SfrDpcon = 0xA7, SfrPllcon = 0xD7;
 // The Atmel and ADuC monitors' mark for P0's bit 7: the string's P0 gets
 // the bit when the halted PC's low byte plus 4 equals it.
@@ -84,6 +85,7 @@ void TDebug::InitEmulStart() {
     notYetReset_ = true;
     flying_ = false;
     tempBreak_ = false;
+    stepOver_.reset();
 }
 
 void TDebug::refuseRun() const {
@@ -197,12 +199,19 @@ void TDebug::Step() {
 void TDebug::LineStep() {
     auto lock = emulator_.LockLink();
     refuseRun();
+    runToAnyLine(false);
+}
+
+void TDebug::runToAnyLine(bool goingOn) {
     if (select_) {
         select_->SaveBreakMode();
         select_->SetLineStepBreakMode();
     }
     try {
-        go(OptSingleStep);
+        if (goingOn)
+            goOn();
+        else
+            go(OptSingleStep);
     } catch (...) {
         if (select_) select_->RestoreBreakMode();
         throw;
@@ -242,27 +251,68 @@ void TDebug::StepOver() {
 void TDebug::StepOverLine() {
     auto lock = emulator_.LockLink();
     refuseRun();
+    // The step ends at the next line the program reaches as deep in the
+    // stack as it started or shallower: a halt in a deeper call (the same
+    // function called again, an interrupt) or back at this line goes on.
+    // Code outside every function (a vector, the start-up before it sets
+    // the stack) has no depth of its own: its step ends at the next line
+    // wherever the stack stands.
+    if (const auto sp = registerByte(SfrSp)) stepOver_ = LineStepOver{lineFunction() ? *sp : std::uint8_t{0xFF}, pc_};
+    try {
+        overLine(false);
+    } catch (...) {
+        stepOver_.reset();
+        throw;
+    }
+}
+
+void TDebug::overLine(bool goingOn) {
     const std::uint8_t op = opcodeAtPc();
+    if (tempBreak_ && select_) select_->RemoveTemporaryBreakpoint();
+    tempBreak_ = false;
     // The break on the function's other lines would never fire where the
     // line's code goes elsewhere: the line step halts wherever it arrives.
     if (op == OpRet || op == OpReti || !currentLine_ || lineLeavesItsFunction()) {
-        LineStep();
+        runToAnyLine(goingOn);
         return;
     }
     // The line's own start: the select table breaks there on every other
     // line of its function, so that the calls of this line run through.
-    const TBankAdresse target = currentLine_->address;
     if (select_) {
-        if (tempBreak_) select_->RemoveTemporaryBreakpoint();
-        select_->SetTemporaryBreakpoint(target, false);
+        select_->SetTemporaryBreakpoint(currentLine_->address, false);
         tempBreak_ = true;
     }
-    go(OptJumpOver);
+    if (goingOn)
+        goOn();
+    else
+        go(OptJumpOver);
+}
+
+bool TDebug::stepOverGoesOn() {
+    if (!stepOver_) return false;
+    const auto sp = registerByte(SfrSp);
+    const bool deeper = sp && *sp > stepOver_->sp;
+    if (!deeper && CompareBankAdresse(pc_, stepOver_->from) != 0) return false;
+    // Where the program goes from here is decided afresh: a deeper line
+    // may return or jump to where the step ends.
+    log("Debug: Schritt über die Zeile läuft weiter");
+    overLine(true);
+    return true;
+}
+
+void TDebug::goOn() {
+    selectPcBank();
+    emulator_.Schreiben("G");
+    setRunning(true);
+}
+
+const TSymbol* TDebug::lineFunction() const {
+    if (currentLine_ == nullptr || currentLine_->functionId == 0 || lines_ == nullptr) return nullptr;
+    return lines_->Symbols().FunctionRecord(currentLine_->moduleId, currentLine_->functionId);
 }
 
 bool TDebug::lineLeavesItsFunction() {
-    if (currentLine_->functionId == 0 || lines_ == nullptr) return true;
-    const TSymbol* function = lines_->Symbols().FunctionRecord(currentLine_->moduleId, currentLine_->functionId);
+    const TSymbol* function = lineFunction();
     if (function == nullptr) return true;
     const std::uint16_t first = function->address.offset;
     const auto last = static_cast<std::uint16_t>(function->size);
@@ -380,6 +430,7 @@ void TDebug::abandonRun() {
     stopRequested_ = false;
     resetNeeded_ = false;
     notYetReset_ = true;
+    stepOver_.reset();
     setRunning(false);
     if (form_ && form_->visible()) form_->close();
     if (indicator_) indicator_->SetRunning(false);
@@ -405,6 +456,7 @@ void TDebug::AfterStop() {
     } else if (!hardStopWanted()) {
         setRunning(false);
         if (!resetNeeded_) resetNeeded_ = ReadRegisters(false) != 0;
+        if (!resetNeeded_ && stepOverGoesOn()) return;
     } else {
         // What came since the stop (a late answer of "I") answers nothing
         // that follows.
@@ -420,6 +472,7 @@ void TDebug::AfterStop() {
         resetNeeded_ = false;
     }
     if (!stillRunning) {
+        stepOver_.reset();
         if (form_ && form_->visible()) form_->close();
         emulator_.DisableExtReset();
         if (tempBreak_ && select_) select_->RemoveTemporaryBreakpoint();

@@ -31,6 +31,7 @@ class TRegisterTabelle;
 class TSfrConfig;
 class TTracePlatine;
 class TZeilennummertabelle;
+struct TSymbol;
 struct TZeilennummer;
 
 namespace platform {
@@ -176,6 +177,18 @@ private:
     // than through a call: a return, a computed jump, a jump out of the
     // function's extent, or no function (record) to hold a break at all.
     bool lineLeavesItsFunction();
+    // The function record of the line at the PC; nil outside every function.
+    const TSymbol* lineFunction() const;
+    // The run of the line step over from the line at the PC; `goingOn`: from
+    // one of its halts, with the interrupts as the step's start left them.
+    void overLine(bool goingOn);
+    // After a halt of the line step over: goes on (true) where the halt is
+    // deeper than the step's start or back at its line.
+    bool stepOverGoesOn();
+    // The target runs on from a halt that does not end the run.
+    void goOn();
+    // A run in the line-step break mode: it halts at the next line start.
+    void runToAnyLine(bool goingOn);
     void notify(std::uint8_t code);
     void setRunning(bool on);
     // The run ends in a fault of the link.
@@ -211,6 +224,12 @@ private:
     bool tempBreak_ = false;
     bool lastResetSpecial_ = false;
     bool clearTimeAtGo_ = false;
+    // A line step over under way: the stack pointer and PC it started at.
+    struct LineStepOver {
+        std::uint8_t sp;
+        TBankAdresse from;
+    };
+    std::optional<LineStepOver> stepOver_;
     // The program's bytes under the reset stub while the stub may be on the
     // board.
     std::optional<std::string> stubKept_;

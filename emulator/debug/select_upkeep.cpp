@@ -337,9 +337,11 @@ void TSelectTabelle::SetTemporaryBreak(const TBankAdresse& address, bool opcode)
     TransmitSelectItem(item, 12, true, false);
     if (line != nullptr) {
         // The break fires on any other line of the function.
+        // In the form of the function's range, so that a common-area line
+        // leaves it in every bank.
         TSelectItem own;
-        own.start = line->address;
-        own.end = lines_->LineEndAddress(line);
+        own.start = withOffset(item.start, line->address.offset);
+        own.end = withOffset(item.start, lines_->LineEndAddress(line).offset);
         if (SelectKey(own.end) >= SelectKey(own.start)) TransmitSelectItem(own, 12, false, false);
     }
 }

@@ -95,6 +95,10 @@ std::size_t TBasisEmulator::Schreiben(std::string_view command) {
     // While the target runs its stop byte is owed; in the handshake the
     // answers of earlier polls.
     CheckUnrequested();
+    return send(command);
+}
+
+std::size_t TBasisEmulator::send(std::string_view command) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(command.data());
     const std::size_t written = transport_->write(data, command.size());
     if (written < command.size()) {
@@ -170,7 +174,9 @@ void TBasisEmulator::settleLine() {
     if (settle == 0) return;
     const std::uint64_t quietAt = lastReceivedMs_ + settle;
     const std::uint64_t now = clock_.monotonicMs();
-    if (now < quietAt) clock_.sleepMs(static_cast<std::uint32_t>(quietAt - now));
+    if (now >= quietAt) return;
+    clock_.sleepMs(static_cast<std::uint32_t>(quietAt - now));
+    settledMs_ += quietAt - now;
 }
 
 bool TBasisEmulator::DiscardUnrequested() {
@@ -314,11 +320,24 @@ std::uint8_t TBasisEmulator::FlashBlockTransfer(std::uint16_t address, std::stri
     header += byteString({0x16, 0x02});
     header += WordToBytes(last);
     Schreiben(header);
+    // The board answers every byte. A byte that trails one of these answers
+    // shifts the rest by one, so that an answer more than was read is left on
+    // the line: the check behind the last answer sees it. Where the check
+    // costs a wait for the line to fall quiet, only that one is made, from
+    // where the board could answer the last byte as late as it answered the
+    // slowest; elsewhere every answer is checked at once.
+    const bool checkEach = transport_->settleMs() == 0;
     std::uint8_t answerByte = 0;
+    std::uint64_t slowest = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        Schreiben(reversed.substr(i, 1));
-        const Bytes answer = Lesen(1);
+        if (timeoutFlag_ || fatalUsbError_) return 0;
+        const std::uint64_t sent = clock_.monotonicMs();
+        send(reversed.substr(i, 1));
+        const Bytes answer = readExactly(1);
         if (answer.empty()) return 0;
+        slowest = std::max(slowest, clock_.monotonicMs() - sent);
+        if (i + 1 == count) lastReceivedMs_ = std::max(lastReceivedMs_, sent + slowest);
+        if (checkEach || i + 1 == count) requireAnswerEnded(answer);
         answerByte = static_cast<std::uint8_t>(answer[0]);
         if (answerByte != 0x00 && answerByte != 0xF0) {
             if (i + 1 < count) {

@@ -156,6 +156,10 @@ public:
     // How often unrequested input was dropped: a change across a read means
     // its answer may not be what the board meant.
     std::uint64_t Discards() const { return discards_; }
+    // How long the link has waited for the line to fall quiet behind
+    // answers, in ms: the price of telling a trailing byte from the next
+    // answer.
+    std::uint64_t SettledMs() const { return settledMs_; }
     // Changes whenever the board may hold other memory than was read from it
     // before: the link opened or closed (a recovery too), broken, the board
     // reset (by its lines or by "y 04") or identified by a handshake. What a
@@ -337,6 +341,8 @@ private:
     void flushInput();
     Bytes readExactly(std::size_t count);
     void requireAnswerEnded(const Bytes& answer);
+    // Writes the command as it is: nothing unrequested is dropped before it.
+    std::size_t send(std::string_view command);
     // Waits until the line has been quiet since the last byte received for
     // as long as the transport needs for "nothing more waiting" to hold.
     void settleLine();
@@ -415,6 +421,7 @@ private:
     std::atomic<std::uint64_t> boardEpoch_{0};
     // When the last byte came in (monotonic ms of the link's clock).
     std::uint64_t lastReceivedMs_ = 0;
+    std::uint64_t settledMs_ = 0;
     // Counts the USB recoveries: one during the handshake gives the board
     // its full time again.
     std::uint64_t recoveries_ = 0;

@@ -183,48 +183,13 @@ void TCdbLoader::addFunction(const CdbSymbolRecord& r) {
     functions_[{f.moduleId, AnsiLowerCase(r.name)}] = f;
 }
 
-// CDB addresses are unbanked or banked, never all-banks: bank and offset
-// order them.
-std::uint32_t TCdbLoader::addressKey(const TBankAdresse& a) {
-    return static_cast<std::uint32_t>(a.banked ? a.bank : 0) << 16 | a.offset;
-}
-
-// Each line record asks which function holds its address: per module the
-// functions' ranges become disjoint spans, where overlapping ranges give the
-// span to the function first in name order.
-void TCdbLoader::indexFunctions() {
-    spans_.assign(modules_.size() + 1, {});
-    for (auto f = functions_.rbegin(); f != functions_.rend(); ++f) {
-        const Function& fn = f->second;
-        if (!fn.hasStart || fn.moduleId >= spans_.size()) continue;
-        std::uint32_t lo = addressKey(fn.start), hi = addressKey(fn.end);
-        if (hi < lo) std::swap(lo, hi);
-        auto& spans = spans_[fn.moduleId];
-        // Cut the spans that reach over lo or hi, then replace what lies
-        // between.
-        for (const std::uint32_t at : {lo, hi + 1}) {
-            auto it = spans.upper_bound(at);
-            if (it == spans.begin()) continue;
-            --it;
-            if (it->first < at && it->second.last >= at) {
-                const Span right = it->second;
-                it->second.last = at - 1;
-                spans.emplace(at, right);
-            }
-        }
-        spans.erase(spans.lower_bound(lo), spans.upper_bound(hi));
-        spans.emplace(lo, Span{hi, fn.id});
-    }
-}
-
-std::uint16_t TCdbLoader::functionAt(std::uint16_t moduleId, const TBankAdresse& address) const {
-    if (moduleId >= spans_.size()) return 0;
-    const auto& spans = spans_[moduleId];
-    const std::uint32_t key = addressKey(address);
-    auto it = spans.upper_bound(key);
-    if (it == spans.begin()) return 0;
-    --it;
-    return it->second.last >= key ? it->second.id : 0;
+// A line belongs to the function the symbol table finds at its address,
+// where this load gave that function a start of its own.
+std::uint16_t TCdbLoader::functionAt(std::uint16_t moduleId, const TBankAdresse& address) {
+    const TSymbol* function = symbols_.FunctionAt(address);
+    if (function == nullptr || function->moduleId != moduleId) return 0;
+    const auto f = functions_.find({moduleId, AnsiLowerCase(function->name)});
+    return f != functions_.end() && f->second.hasStart && f->second.id == function->functionId ? f->second.id : 0;
 }
 
 void TCdbLoader::addLine(const CdbLinkRecord& r) {
@@ -465,7 +430,6 @@ void TCdbLoader::addStruct(const CdbStructRecord& r) {
 }
 
 bool TCdbLoader::secondPass(const std::vector<std::string>& lines) {
-    indexFunctions();
     std::string previous;
     current_ = nullptr;
     std::size_t number = 0;

@@ -82,17 +82,11 @@ private:
                      std::uint8_t bank = 0);
     std::string structKey(const std::string& name) const;
 
-    struct Span {
-        std::uint32_t last = 0;
-        std::uint16_t id = 0;
-    };
     void indexModules();
-    void indexFunctions();
-    static std::uint32_t addressKey(const TBankAdresse& a);
     Module* moduleNamed(const std::string& name);
     Module* moduleOfFile(const std::string& file);
     TBankAdresse codeAddress(std::uint32_t linear) const;
-    std::uint16_t functionAt(std::uint16_t moduleId, const TBankAdresse& address) const;
+    std::uint16_t functionAt(std::uint16_t moduleId, const TBankAdresse& address);
     static bool skipLine(const std::string& line, const std::string& previous);
     static std::uint8_t registerNumber(const std::string& name);
     static bool registerList(const std::vector<std::string>& names, TLocation& held);
@@ -112,7 +106,6 @@ private:
     std::map<EndKey, std::uint32_t> ends_;
     std::vector<std::uint32_t> cLineAddresses_;  // sorted
     std::unordered_map<std::string, std::size_t> byName_, bySource_;  // lower case → first module
-    std::vector<std::map<std::uint32_t, Span>> spans_;                 // by module id: first address → span
 };
 
 }  // namespace tarvex

@@ -2,7 +2,8 @@
 """The benchmark step's per-byte check (scripts/bench_ratios.py) over
 generated benchmark outputs: a run at 8 times the input whose CPU time per
 byte passes 3 times that at 1, or that carries no ratio, fails the step;
-ratios up to 3 (a busy machine), other benchmarks and aggregates do not.
+ratios up to 3 (a busy machine), other benchmarks and aggregates do not. A
+run whose serial line's settle ratio passes 1.3 fails it too.
 And scripts/test.sh hands every benchmark's JSON output to it."""
 import json
 import os
@@ -29,6 +30,11 @@ def per_byte(name, ratio=None, arg=8, **extra):
     return bench
 
 
+def settle(ratio, index=0):
+    return {"name": f"BM_ByteWiseFlashWrite/baud_index:{index}", "run_type": "iteration", "cpu_time": 1.0,
+            "settle_ratio": ratio}
+
+
 def main():
     root = sys.argv[1]
     script = os.path.join(root, "scripts", "bench_ratios.py")
@@ -46,6 +52,9 @@ def main():
         ("an absolute time is no ratio", [per_byte("BM_CdbPerByte", 1.0, cpu_time=1e9)], 0),
         ("aggregates are not runs", [per_byte("BM_CdbPerByte", 1.0),
                                      dict(per_byte("BM_CdbPerByte"), run_type="aggregate")], 0),
+        ("settle paid once per block", [settle(1.01), settle(1.3, index=2)], 0),
+        ("settle paid per answer", [settle(1.01), settle(3.5, index=2)], 1),
+        ("settle just past its limit", [settle(1.31)], 1),
     ]
     failures = 0
     for what, benchmarks, wanted in cases:

@@ -49,6 +49,19 @@ TEST(FakeClock, WaitLoopOnADeadlineEndsWithoutRealTime) {
     EXPECT_TRUE(Deadline(clock, 0).expired());
 }
 
+// On the real clock, by bounded repetition: waits of 2 ms, as the serial
+// line's settle asks for, last about that long and not a timer tick each
+// (15.6 ms by Windows' default). The bound leaves a loaded machine room.
+TEST(SystemClock, ShortWaitsAreNotRoundedUpToATimerTick) {
+    SystemClock clock;
+    constexpr int Waits = 20;
+    const std::uint64_t start = clock.monotonicMs();
+    for (int i = 0; i < Waits; ++i) clock.sleepMs(2);
+    const std::uint64_t took = clock.monotonicMs() - start;
+    EXPECT_GE(took, 2u * Waits);
+    EXPECT_LT(took, 10u * Waits) << "20 waits of 2 ms";
+}
+
 TEST(MessageBoxButtons, ButtonsAndDefaults) {
     EXPECT_EQ(buttonsOf(mb::Ok), (std::vector<int>{IdOk}));
     EXPECT_EQ(buttonsOf(mb::OkCancel | mb::IconQuestion), (std::vector<int>{IdOk, IdCancel}));

@@ -158,6 +158,59 @@ TEST(LineSettle, AByteBehindAnUncheckedAnswerIsDroppedBeforeTheNextCommand) {
     }
 }
 
+// A byte-wise flash block transfer (firmware below code 18) answers every
+// data byte: a stray byte behind any of those answers, at every delay within
+// a few character times, fails the transfer with the time-out error, and
+// after the restart the link is in step.
+TEST(LineSettle, AByteBehindAnyAnswerOfAByteWiseTransferFailsIt) {
+    const std::string block = "\x20\x21\x22\x23\x24\x25\x26\x27";
+    int cells = 0;
+    for (std::uint8_t baud = 0; baud < 3; ++baud) {
+        for (std::uint64_t halfChars = 0; halfChars <= 6; ++halfChars) {
+            for (const std::size_t behind : {std::size_t{0}, std::size_t{3}, block.size() - 1}) {
+                SCOPED_TRACE("baud index " + std::to_string(baud) + ", " + std::to_string(halfChars) +
+                             " half character times behind answer " + std::to_string(behind));
+                sim::BoardConfig config;
+                config.version = "4.2 ";  // code 15
+                RelayLink r(baud, config);
+                r.link->Startup();
+                // The data bytes go out last first, one write each.
+                const std::string sent(block.rbegin(), block.rend());
+                r.line.trailNextAnswer(sent.substr(behind, 1), 1, halfChars * RelayLink::charUs(baud) / 2, 0x00);
+                EXPECT_THROW(r.link->FlashBlockTransfer(0x2000, block), EEmulatorTimeoutError);
+                EXPECT_TRUE(r.link->TimeoutFlag());
+                r.link->Restart();
+                r.link->Startup();
+                ASSERT_FALSE(r.link->TimeoutFlag());
+                for (std::uint16_t i = 0; i < 4; ++i) {
+                    const auto address = static_cast<std::uint16_t>(0x3000 + 0x111 * i);
+                    r.board.setMaster(address, static_cast<std::uint8_t>(0xA0 + i));
+                    EXPECT_EQ(r.link->ReadN(address), 0xA0 + i) << "answer " << i << " is not its own";
+                }
+                ++cells;
+            }
+        }
+    }
+    EXPECT_EQ(cells, 3 * 7 * 3);
+}
+
+// A byte-wise block pays the settle once, behind its last answer: the
+// transfer takes about what its answers take on the wire.
+TEST(LineSettle, AByteWiseBlockWaitsForTheLineOnce) {
+    for (std::uint8_t baud = 0; baud < 3; ++baud) {
+        SCOPED_TRACE("baud index " + std::to_string(baud));
+        sim::BoardConfig config;
+        config.version = "4.2 ";
+        RelayLink r(baud, config);
+        r.link->Startup();
+        const std::uint64_t settledBefore = r.link->SettledMs();
+        EXPECT_EQ(r.link->FlashBlockTransfer(0x2000, std::string(250, '\x5A')), 0);
+        EXPECT_LE(r.link->SettledMs() - settledBefore, 6u);
+        EXPECT_EQ(r.board.flash(1, 0x2000), 0x5A);
+        EXPECT_EQ(r.board.flash(1, 0x20F9), 0x5A);
+    }
+}
+
 // The settle costs a read a few character times (at least 2 ms), and a run
 // of commands without answers at most one settle in all.
 TEST(LineSettle, TheSettleCostsAFewCharacterTimesPerAnswer) {
