@@ -65,11 +65,13 @@ void LoadUbrof(TVokWinLoader& l) {
     load.SetCurrentBank(from.allBanks ? BankAll : from.bank);
     TBanking* banking = l.Target().banking;
     const std::uint16_t start = banking ? banking->BankedAreaStart() : 0x8000;
-    // A banked area never set is the default's 0 to 0xFFFF: the whole 64
-    // KiB is banked and each position goes into the bank the file names.
-    // (Its end reads 0 while the start is 0; taken as the end, it put every
-    // bank's code into every bank, the last bank's over the others'.)
-    const std::uint16_t end = banking && start != 0 ? banking->BankedAreaEnd() : 0xFFFF;
+    // With banking on, a banked area never set is the default's 0 to
+    // 0xFFFF: the whole 64 KiB is banked and each position goes into the
+    // bank the file names. (Its end reads 0 while the start is 0; taken as
+    // the end, it put every bank's code into every bank, the last bank's
+    // over the others'.)
+    const bool areaUnset = banking && banking->bankingMode() != 0 && start == 0;
+    const std::uint16_t end = !banking || areaUnset ? 0xFFFF : banking->BankedAreaEnd();
     load.SetBankedArea(start, end);
     // The file's banked area, which the conversion knows before the first
     // code byte, is in force for that code: the program space places the

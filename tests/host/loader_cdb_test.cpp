@@ -149,7 +149,7 @@ TEST(CdbLoader, TypeChainsBecomeSharedTypeRecords) {
     EXPECT_EQ(area->name, "area");
     EXPECT_EQ(area->moduleId, 6);  // member offset, low byte
     EXPECT_EQ(area->type, 6);
-    // flags.mode: a bit field of width 3.
+    // flags.mode: an unsigned bit field of width 3 at bit 1.
     auto member = [&](TSymbol* structure, int n) {
         const std::string& names = s.TypeAt(structure->address.offset)->name;
         return s.TypeAt(static_cast<unsigned char>(names[2 * n]) << 8 | static_cast<unsigned char>(names[2 * n + 1]));
@@ -158,7 +158,10 @@ TEST(CdbLoader, TypeChainsBecomeSharedTypeRecords) {
     EXPECT_EQ(mode->name, "mode");
     TSymbol* bits = s.TypeAt(mode->address.offset);
     EXPECT_EQ(bits->klass, 38);
-    EXPECT_EQ(bits->functionId, 3);
+    const BitFieldPlace place = BitFieldOf(*bits);
+    EXPECT_EQ(place.position, 1);
+    EXPECT_EQ(place.width, 3);
+    EXPECT_FALSE(place.isSigned);
     // The two modules' point structures are two records; a structure no
     // symbol has as its type takes its members' extent as its size.
     TSymbol* point = s.FindTypeByName(std::string("\0\1point", 7), 37, 0);
