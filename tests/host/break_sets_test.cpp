@@ -20,6 +20,7 @@
 
 #include "core/bank_adressen.hpp"
 #include "core/errors.hpp"
+#include "core/messages.hpp"
 #include "emulator/banking.hpp"
 #include "emulator/debug/kdo_select_table.hpp"
 #include "emulator/debug/select_table.hpp"
@@ -170,7 +171,11 @@ struct BreakSetsRig : test::SimHost {
     void apply(const Step& s, Model& m) {
         const std::uint32_t cell = m.cells.count(s.from) ? m.cells[s.from] : 0;
         const auto enable = [&] {
-            if (!isCodeMode(m.mode[m.ideChannel()])) return;  // refused: no channel breaks on code
+            if (!isCodeMode(m.mode[m.ideChannel()])) {
+                // No channel breaks on code: the exception hook shows why.
+                refusals.emplace_back(LoadStr(272));
+                return;
+            }
             m.cells[s.from] = 0x08;
             m.channelOf[s.from] = m.ideChannel();
         };
@@ -279,7 +284,14 @@ struct BreakSetsRig : test::SimHost {
         Model m;
         for (std::size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE("step " + std::to_string(i) + ": " + steps[i].text());
+            boxes.clear();
+            refusals.clear();
             apply(steps[i], m);
+            // No other message: a step that failed on its way would leave
+            // the board as it stood.
+            std::vector<std::string> shown;
+            for (const auto& box : boxes.shown()) shown.push_back(box.text);
+            EXPECT_EQ(shown, refusals);
             check(m);
             if (::testing::Test::HasFailure()) return false;
         }
@@ -288,6 +300,7 @@ struct BreakSetsRig : test::SimHost {
 
     const bool banked;
     const Planes planes;
+    std::vector<std::string> refusals;  // the messages a step is expected to show
     test::TempDir work;
     const std::string projectFile = work.file("p.uv2");
     std::unique_ptr<agdi::ProjectRecord> record = std::make_unique<agdi::ProjectRecord>();
