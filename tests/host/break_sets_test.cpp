@@ -20,6 +20,7 @@
 
 #include "core/bank_adressen.hpp"
 #include "core/errors.hpp"
+#include "core/messages.hpp"
 #include "emulator/banking.hpp"
 #include "emulator/debug/kdo_select_table.hpp"
 #include "emulator/debug/select_table.hpp"
@@ -33,7 +34,7 @@ namespace tarvex {
 namespace {
 
 // The addresses the steps use; the board is checked everywhere.
-constexpr std::uint16_t kLow = 0x0100, kHigh = 0x013F;
+constexpr std::uint16_t kLow = 0x0100, kHigh = 0x011F;
 // Where a channel's ranges lie on the board. Unbanked, code is on hardware
 // plane 6, external data on the board's own data plane 7. In banking mode 3
 // the addresses used (all in the common area) are in each of the four
@@ -170,7 +171,11 @@ struct BreakSetsRig : test::SimHost {
     void apply(const Step& s, Model& m) {
         const std::uint32_t cell = m.cells.count(s.from) ? m.cells[s.from] : 0;
         const auto enable = [&] {
-            if (!isCodeMode(m.mode[m.ideChannel()])) return;  // refused: no channel breaks on code
+            if (!isCodeMode(m.mode[m.ideChannel()])) {
+                // No channel breaks on code: the exception hook shows why.
+                refusals.emplace_back(LoadStr(272));
+                return;
+            }
             m.cells[s.from] = 0x08;
             m.channelOf[s.from] = m.ideChannel();
         };
@@ -191,6 +196,7 @@ struct BreakSetsRig : test::SimHost {
                 }
                 break;
             case Step::IdeKill:
+                if (m.channelOf.count(s.from) && m.dialog[m.channelOf[s.from]].count(s.from)) ++met.killsInRange;
                 bp(10, s.from);
                 m.cells.erase(s.from);
                 m.channelOf.erase(s.from);
@@ -200,10 +206,24 @@ struct BreakSetsRig : test::SimHost {
                     for (unsigned a = s.from; a <= s.to; ++a) m.dialog[s.kind].insert(static_cast<std::uint16_t>(a));
                 break;
             case Step::DialogRemove:
+                // A clear that reaches the board over an IDE breakpoint.
+                for (const auto& [at, channel] : m.channelOf) {
+                    const auto& ranges = m.dialog[s.kind];
+                    const auto inside = ranges.lower_bound(s.from);
+                    if (channel == s.kind && at >= s.from && at <= s.to && inside != ranges.end() && *inside <= s.to) {
+                        ++met.removalsUnderIde;
+                        break;
+                    }
+                }
                 dialog([&](TKdoSelectTabelle& t) { t.ClearRange(range(s, m.mode[s.kind]), s.kind); });
                 for (unsigned a = s.from; a <= s.to; ++a) m.dialog[s.kind].erase(static_cast<std::uint16_t>(a));
                 break;
             case Step::DialogMode:
+                for (const auto& entry : m.channelOf)
+                    if (entry.second == s.kind && !isCodeMode(m.mode[s.kind]) && isCodeMode(s.value)) {
+                        ++met.codeModesBack;
+                        break;
+                    }
                 // The user picks the cycle and enters the channel's ranges
                 // anew (here none, or one).
                 dialog([&](TKdoSelectTabelle& t) {
@@ -279,7 +299,14 @@ struct BreakSetsRig : test::SimHost {
         Model m;
         for (std::size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE("step " + std::to_string(i) + ": " + steps[i].text());
+            boxes.clear();
+            refusals.clear();
             apply(steps[i], m);
+            // No other message: a step that failed on its way would leave
+            // the board as it stood.
+            std::vector<std::string> shown;
+            for (const auto& box : boxes.shown()) shown.push_back(box.text);
+            EXPECT_EQ(shown, refusals);
             check(m);
             if (::testing::Test::HasFailure()) return false;
         }
@@ -288,6 +315,11 @@ struct BreakSetsRig : test::SimHost {
 
     const bool banked;
     const Planes planes;
+    std::vector<std::string> refusals;  // the messages a step is expected to show
+    // How often the steps met the cases where the two sets used to mix.
+    struct Met {
+        int killsInRange = 0, removalsUnderIde = 0, codeModesBack = 0;
+    } met;
     test::TempDir work;
     const std::string projectFile = work.file("p.uv2");
     std::unique_ptr<agdi::ProjectRecord> record = std::make_unique<agdi::ProjectRecord>();
@@ -323,14 +355,24 @@ TEST(BreakSets, NamedSequences) {
 Step randomStep(std::mt19937& random) {
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const auto address = [&] { return static_cast<std::uint16_t>(kLow + pick(kHigh - kLow + 1)); };
-    Step s{static_cast<Step::What>(pick(Step::ReadFile + 1))};
+    // The IDE's steps and the dialog's ranges more often than the rest; the
+    // channels mostly in code modes, where the two sets meet.
+    static constexpr Step::What kinds[] = {
+        Step::IdeSet,     Step::IdeSet,     Step::IdeSet,          Step::IdeSet,       Step::IdeEnable,
+        Step::IdeDisable, Step::IdeDisable, Step::IdeKill,         Step::IdeKill,      Step::IdeKill,
+        Step::DialogAdd,  Step::DialogAdd,  Step::DialogAdd,       Step::DialogRemove, Step::DialogRemove,
+        Step::DialogMode, Step::DialogMode, Step::DialogBreakMode, Step::WriteFile,    Step::ReadFile};
+    Step s{kinds[pick(static_cast<int>(std::size(kinds)))]};
     s.from = address();
-    s.to = static_cast<std::uint16_t>(std::min<int>(kHigh, s.from + pick(12)));
+    s.to = static_cast<std::uint16_t>(std::min<int>(kHigh, s.from + pick(16)));
+    // The IDE's breakpoints on a few addresses, so that its kills and
+    // disables meet its sets, and the dialog's ranges cover them often.
+    if (s.what <= Step::IdeKill) s.from = s.to = static_cast<std::uint16_t>(kLow + 4 * pick((kHigh - kLow + 1) / 4));
     s.kind = kChannels[pick(2)];
     if (s.what == Step::DialogMode) {
-        static constexpr int modes[] = {select_mode::Opcode, select_mode::Program, select_mode::Read,
-                                        select_mode::Write, select_mode::ReadWrite};
-        s.value = modes[pick(5)];
+        static constexpr int modes[] = {select_mode::Opcode, select_mode::Opcode, select_mode::Program,
+                                        select_mode::Read,   select_mode::Write,  select_mode::ReadWrite};
+        s.value = modes[pick(static_cast<int>(std::size(modes)))];
         if (pick(2) == 0) s.to = static_cast<std::uint16_t>(s.from - 1);  // no range
     }
     if (s.what == Step::DialogBreakMode) s.value = pick(2);
@@ -339,9 +381,11 @@ Step randomStep(std::mt19937& random) {
 
 // Random sequences of everything the IDE and the dialog do, each step
 // checked, unbanked and banked in turn: the seeds are fixed, so a failure
-// comes back the same.
+// comes back the same. The sequences must meet each case where the two
+// sets used to mix at least once.
 TEST(BreakSets, TheBoardBreaksAtTheUnionOfTheIdeAndTheDialog) {
-    constexpr int kSequences = 4, kSteps = 60;
+    constexpr int kSequences = 6, kSteps = 60;
+    BreakSetsRig::Met met;
     for (int seed = 1; seed <= kSequences; ++seed) {
         const bool banked = seed % 2 == 0;
         SCOPED_TRACE("seed " + std::to_string(seed) + (banked ? ", banked" : ""));
@@ -350,7 +394,13 @@ TEST(BreakSets, TheBoardBreaksAtTheUnionOfTheIdeAndTheDialog) {
         for (int i = 0; i < kSteps; ++i) steps.push_back(randomStep(random));
         BreakSetsRig rig(banked);
         if (!rig.run(steps)) return;
+        met.killsInRange += rig.met.killsInRange;
+        met.removalsUnderIde += rig.met.removalsUnderIde;
+        met.codeModesBack += rig.met.codeModesBack;
     }
+    EXPECT_GT(met.killsInRange, 0);
+    EXPECT_GT(met.removalsUnderIde, 0);
+    EXPECT_GT(met.codeModesBack, 0);
 }
 
 }  // namespace
