@@ -10,7 +10,7 @@ namespace tarvex::sim {
 namespace {
 // The longest a catch-up of the running target may take on the board's
 // clock: well below the link's poll interval.
-constexpr std::uint64_t MaxCatchUpMs = 5;
+constexpr std::uint64_t MaxCatchUpMs = 1;
 }  // namespace
 
 // A row of the command table. A command is its prefix, then arguments up to

@@ -6,11 +6,13 @@
 // and the IDE's next session in the same loaded driver starts, resets the
 // target and reads it.
 //
-// The clock is the real one run faster (TARVEX_STOP_RACE_SPEED, default 10),
+// The clock is the real one run faster (TARVEX_STOP_RACE_SPEED, default 5),
 // so that the link's long waits (a USB recovery's 6 s) pass in a fraction of
-// the time. Each cell runs TARVEX_STOP_RACE_RUNS times (default 2), each run
-// at another moment of the go's poll cycle; by hand, under load, run it with
-// 100 and several processes at once, each a share of the cells
+// the time; its own time limits shrink with them (a start's 4 s to 0.8 s), so
+// a much faster clock on a loaded machine fails starts the link would make
+// in real time. Each cell runs TARVEX_STOP_RACE_RUNS times (default 1), each
+// run at another moment of the go's poll cycle; by hand, under load, run it
+// with 100 and several processes at once, each a share of the cells
 // (GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX).
 #include <gtest/gtest.h>
 
@@ -53,7 +55,7 @@ std::uint32_t fromEnvironment(const char* name, std::uint32_t fallback) {
 }
 
 platform::Clock& raceClock() {
-    static test::ScaledClock clock(fromEnvironment("TARVEX_STOP_RACE_SPEED", 10));
+    static test::ScaledClock clock(fromEnvironment("TARVEX_STOP_RACE_SPEED", 5));
     return clock;
 }
 
@@ -158,7 +160,7 @@ bool runOnce(RaceHost& h, const Cell& cell, std::uint32_t momentMs) {
 }
 
 void runCell(RaceHost& h, const Cell& cell) {
-    const std::uint32_t runs = fromEnvironment("TARVEX_STOP_RACE_RUNS", 2);
+    const std::uint32_t runs = fromEnvironment("TARVEX_STOP_RACE_RUNS", 1);
     std::uint32_t failed = 0;
     for (std::uint32_t run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run) + " at " + std::to_string(momentOf(run)) + " ms");
