@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 
 #include "checkwin/qz_check_layout.hpp"
@@ -68,15 +67,6 @@ void QzCheckMainForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
         model_.help();
         return;
-    }
-    // A main window has no default button of its own as a dialog has: Enter
-    // that no field took presses the form's ("Go").
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        for (auto* button : central_->findChildren<QPushButton*>())
-            if (button->isDefault() && button->isVisible() && button->isEnabled()) {
-                button->click();
-                return;
-            }
     }
     QMainWindow::keyPressEvent(event);
 }

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -100,27 +99,6 @@ TEST(QzCheckMainForm, ARunOnTheExampleFillsTheListAndTheHistory) {
     EXPECT_EQ(combo->count(), 1);
     EXPECT_EQ(w.store.readString(kCheckWinKey, kHistorySection, "History1", "none"), "none");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-
-    // Enter in the file name presses the default "Go", the name going into
-    // the history only after a run that ended well.
-    ASSERT_TRUE(form.findChild<QPushButton*>("GoButton")->isDefault());
-    for (const char* name : {"missing.omf", "ports.omf"}) {
-        SCOPED_TRACE(name);
-        combo->setEditText(name);
-        combo->setFocus();
-        QString shown;
-        whenModal([&](QWidget& box) {
-            if (auto* m = qobject_cast<QMessageBox*>(&box)) shown = m->text();
-            QTest::keyClick(&box, Qt::Key_Escape);
-        });
-        const int before = list->count();
-        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-        EXPECT_FALSE(shown.isEmpty());
-        EXPECT_EQ(combo->count(), 1);
-        if (std::string(name) == "ports.omf") {
-            EXPECT_GT(list->count(), before);
-        }
-    }
 
     QTest::mouseClick(form.findChild<QPushButton*>("ClearButton"), Qt::LeftButton);
     EXPECT_EQ(list->count(), 0);
