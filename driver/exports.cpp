@@ -89,6 +89,10 @@ public:
         }
 #endif
         object_ = std::make_unique<TAgdiObject>(std::move(environment));
+#ifdef _WIN32
+        // A box no window of ours raised belongs to the IDE's window.
+        if (windowBoxes_) windowBoxes_->setFallbackOwner([this] { return object_ ? object_->HostWindow() : 0; });
+#endif
 #if defined(TARVEX_DRIVER_WINDOWS) || defined(TARVEX_WIN32_WINDOWS)
         if (windows_) windows_->attach(object_.get());
 #endif

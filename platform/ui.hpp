@@ -518,6 +518,7 @@ struct FileRequest {
     std::string initialDir;
     std::string fileName;
     int filterIndex = 1;
+    // false: a file to write, which the dialog offers to save.
     bool mustExist = true;
 };
 

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <limits>
 #include <filesystem>
+#include <limits>
 
 #include "platform/files.hpp"
 #include "platform/process.hpp"

@@ -34,12 +34,15 @@ LRESULT CALLBACK relabelButtons(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(relabelHook, code, wParam, lParam);
 }
 
-int showYesCancelRetry(const std::string& caption, const std::string& text, unsigned flags) {
+// An owned box disables its owner only; one without is modal to the thread.
+unsigned modality(HWND owner) { return owner ? MB_APPLMODAL : MB_TASKMODAL; }
+
+int showYesCancelRetry(HWND owner, const std::string& caption, const std::string& text, unsigned flags) {
     // Yes, the form's default button, stands third in the system's box.
     const unsigned system = MB_CANCELTRYCONTINUE | MB_DEFBUTTON3 | (flags & mb::IconMask);
     relabelHook = SetWindowsHookExA(WH_CBT, relabelButtons, nullptr, GetCurrentThreadId());
-    const int id = MessageBoxA(nullptr, hostText(text).c_str(), hostText(caption).c_str(),
-                               system | MB_TASKMODAL | MB_SETFOREGROUND);
+    const int id = MessageBoxA(owner, hostText(text).c_str(), hostText(caption).c_str(),
+                               system | modality(owner) | MB_SETFOREGROUND);
     if (relabelHook) {
         UnhookWindowsHookEx(relabelHook);
         relabelHook = nullptr;
@@ -54,11 +57,18 @@ int showYesCancelRetry(const std::string& caption, const std::string& text, unsi
 
 }  // namespace
 
+std::uintptr_t Win32MessageBoxes::owner() const {
+    if (HWND active = GetActiveWindow()) return reinterpret_cast<std::uintptr_t>(active);
+    const auto fallback = fallbackOwner_ ? reinterpret_cast<HWND>(fallbackOwner_()) : nullptr;
+    return fallback && IsWindow(fallback) ? reinterpret_cast<std::uintptr_t>(fallback) : 0;
+}
+
 int Win32MessageBoxes::show(const std::string& caption, const std::string& text, unsigned flags) {
-    if ((flags & mb::ButtonMask) == mb::YesCancelRetry) return showYesCancelRetry(caption, text, flags);
+    const auto window = reinterpret_cast<HWND>(owner());
+    if ((flags & mb::ButtonMask) == mb::YesCancelRetry) return showYesCancelRetry(window, caption, text, flags);
     // The project's texts are UTF-8; the box reads the ANSI code page.
-    const int id = MessageBoxA(nullptr, hostText(text).c_str(), hostText(caption).c_str(),
-                               flags | MB_TASKMODAL | MB_SETFOREGROUND);
+    const int id = MessageBoxA(window, hostText(text).c_str(), hostText(caption).c_str(),
+                               flags | modality(window) | MB_SETFOREGROUND);
     // No desktop to show it on: the default button, as the console would.
     return id != 0 ? id : defaultButtonOf(flags);
 }

@@ -28,9 +28,9 @@ private:
     TraceExportStatus* status_;
 };
 
-// Runs the line building over frames start..end and hands every data line to `line` (with its 0-based number);
-// stops when it answers false, or when `more`, asked before every frame
-// (also those that make no line), does.
+// Runs the line building over frames start..end and hands every data line
+// to `line` (with its 0-based number); stops when it answers false, or when
+// `more`, asked after every frame (also one that made no line), does.
 template <typename Line, typename More>
 std::uint64_t buildLines(ITraceSource& source, const TraceContext& context, TTraceDarstellung mode,
                          std::uint32_t start, std::uint32_t end, Line&& line, More&& more) {
@@ -39,14 +39,13 @@ std::uint64_t buildLines(ITraceSource& source, const TraceContext& context, TTra
     std::vector<TTraceItem> items;
     std::uint64_t n = 0;
     for (std::uint32_t f = start;; ++f) {
-        if (!more()) return n;
         items.clear();
         builder.addFrame(f, items);
         for (const TTraceItem& item : items) {
             const TSplitTime time = item.isReal() ? source.splitTime(item.time) : TSplitTime{};
             if (!line(traceExportLine(item, mode, time), n++)) return n;
         }
-        if (f == end) break;
+        if (f == end || !more()) break;
     }
     return n;
 }

@@ -120,7 +120,8 @@ std::optional<platform::FileChoice> QtFileDialog::chooseFile(const platform::Fil
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
                        QString::fromStdString(request.initialDir));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A file that need not exist is one to write (a new option file, a save).
+    dialog.setAcceptMode(request.mustExist ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     QStringList filters;
     for (const auto& f : nameFiltersOf(request.filter)) filters << QString::fromStdString(f);

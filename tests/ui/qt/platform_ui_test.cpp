@@ -112,6 +112,23 @@ TEST(QtBusyCursor, RestoredAlsoWhenAnExceptionLeaves) {
 namespace tarvex::ui::qt {
 namespace {
 
+// A file that need not exist is one to write: the dialog's button says
+// Save (as the system's save dialog on Windows); one that must, Open.
+TEST(QtFileDialog, AFileToWriteIsSavedAFileToReadOpened) {
+    tarvex::test::TempDir dir;
+    QtFileDialog files;
+    for (const bool mustExist : {false, true}) {
+        platform::FileRequest request{"Options", "Option files (*.bopt)|*.bopt", dir.path().string(), "", 1, mustExist};
+        QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+        test::whenModal([&](QWidget& w) {
+            mode = static_cast<QFileDialog&>(w).acceptMode();
+            w.close();
+        });
+        EXPECT_FALSE(files.chooseFile(request));
+        EXPECT_EQ(mode, mustExist ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave) << mustExist;
+    }
+}
+
 TEST(QtFileDialog, NamesAFileToWriteWithItsFilter) {
     tarvex::test::TempDir dir;
     QtFileDialog files;

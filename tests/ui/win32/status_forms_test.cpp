@@ -113,5 +113,45 @@ TEST(Win32MessageBoxes, ShowTextsThroughTheAnsiCodePage) {
     EXPECT_EQ(shown, L"Time: 12 \u00B5s");
 }
 
+// A box belongs to the window that raised it (the thread's active one), so
+// that window has the keys again once the box is closed; where none is
+// active, to the fallback owner (the IDE's window); else to none.
+TEST(Win32MessageBoxes, ABoxBelongsToTheWindowThatRaisedIt) {
+    const auto topLevel = [](const char* title) {
+        HWND w = CreateWindowExA(0, "STATIC", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+        return w;
+    };
+    HWND trace = topLevel("Trace"), ide = topLevel("IDE");
+    const struct {
+        HWND active;
+        HWND fallback;
+        HWND owner;
+    } cases[] = {{trace, ide, trace}, {ide, nullptr, ide}, {nullptr, ide, ide}, {nullptr, nullptr, nullptr}};
+    for (const auto& c : cases) {
+        platform::Win32MessageBoxes boxes;
+        boxes.setFallbackOwner([&] { return reinterpret_cast<std::uintptr_t>(c.fallback); });
+        if (c.active) {
+            SetForegroundWindow(c.active);
+            SetActiveWindow(c.active);
+        } else {
+            SetActiveWindow(nullptr);
+        }
+        HWND owner = reinterpret_cast<HWND>(1);
+        test::Later answer([&] {
+            HWND box = GetActiveWindow();
+            owner = GetWindow(box, GW_OWNER);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(boxes.show("Trace", "Frame not found", platform::mb::Ok | platform::mb::IconError), platform::IdOk);
+        EXPECT_EQ(owner, c.owner);
+        if (c.owner) {
+            EXPECT_EQ(GetActiveWindow(), c.owner);
+        }
+    }
+    DestroyWindow(trace);
+    DestroyWindow(ide);
+}
+
 }  // namespace
 }  // namespace tarvex::ui::win32
