@@ -106,7 +106,9 @@ public:
         if (windows_) windows_->FreeTraceWindow();
 #endif
         object_.reset();
+#if defined(TARVEX_DRIVER_WINDOWS) || defined(TARVEX_WIN32_WINDOWS)
         windows_.reset();
+#endif
         ui_.reset();
     }
     TAgdiObject& object() { return *object_; }

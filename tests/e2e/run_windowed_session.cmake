@@ -24,10 +24,20 @@ if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "tarvex-host without windows ended with ${_rc}")
 endif()
 unset(ENV{TARVEX_UI})
+# Under the address sanitizer the leak check would count the system's own.
+set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_windowed.supp:print_suppressions=0")
 unset(ENV{QT_QPA_PLATFORM})
 unset(ENV{WAYLAND_DISPLAY})
-execute_process(COMMAND "${XVFB_RUN}" -a "${HOST}" --var "EXAMPLES=${EXAMPLES}" --work "${WORK}/project" "${SCRIPT}"
-                OUTPUT_VARIABLE _out ERROR_VARIABLE _out RESULT_VARIABLE _rc TIMEOUT 120)
+# xvfb-run -a may pick a display whose last server is still going away, and
+# the host then finds no display at all: that run is the display's, not the
+# host's, and is tried again on another.
+foreach(_try RANGE 1 3)
+  execute_process(COMMAND "${XVFB_RUN}" -a "${HOST}" --var "EXAMPLES=${EXAMPLES}" --work "${WORK}/project" "${SCRIPT}"
+                  OUTPUT_VARIABLE _out ERROR_VARIABLE _out RESULT_VARIABLE _rc TIMEOUT 120)
+  if(NOT _out MATCHES "could not connect to display")
+    break()
+  endif()
+endforeach()
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "tarvex-host with windows ended with ${_rc}:\n${_out}")
 endif()
