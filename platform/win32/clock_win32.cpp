@@ -1,5 +1,7 @@
-#include <timeapi.h>
 #include <windows.h>
+
+// timeapi.h uses the types windows.h declares.
+#include <timeapi.h>
 
 #include "platform/clock.hpp"
 
