@@ -74,12 +74,7 @@ struct BankedBoard : test::SimHost {
         open(environment());
         EXPECT_EQ(object->AG_Init(0x100, 0), 0u);
         object->AG_Init(0x300 + 15, reinterpret_cast<std::uintptr_t>(&pcVar));
-        TBanking& banking = object->Banking();
-        banking.SetBankingVersion(1);
-        banking.SetBankingMode(3);
-        banking.SetSfrPort("B1");
-        banking.SetBankedAreaStart(BankedAreaStart);
-        banking.SetBankedAreaEnd(0xFFFF);
+        bankMode3(BankedAreaStart, "B1");
         object->Options().SetHochsprachenTyp(TCompiler::C51_SDCC);
         // The common area into every bank, bank 1's code into bank 1.
         TVokWinKommando load(cmd::Load);

@@ -134,12 +134,7 @@ struct BreakSetsRig : test::SimHost {
         EXPECT_EQ(object->EnumUv351(record.get(), 2), 8051u);
         EXPECT_EQ(object->AG_Init(0x100, 0), 0u);
         object->Options().SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
-        if (banked) {
-            object->Banking().SetBankingVersion(1);
-            object->Banking().SetBankingMode(3);
-            object->Banking().SetBankedAreaStart(0x8000);
-            object->Banking().SetBankedAreaEnd(0xFFFF);
-        }
+        if (banked) bankMode3(0x8000);
     }
 
     std::uint32_t bp(std::uint16_t code, std::uint16_t at) {

@@ -137,26 +137,9 @@ struct Session : test::SimHost {
 // One data record; a banked file's names its bank by an extended address,
 // after one of bank 1, as a banked link writes its files.
 std::string hexOf(std::uint16_t offset, const Bytes& bytes, int bank = -1) {
-    std::string banks;
-    if (bank >= 0) {
-        banks = ":020000040001F9\r\n";
-        char ext[24];
-        std::snprintf(ext, sizeof ext, ":02000004%04X%02X\r\n", bank, (0x100 - ((6 + bank) & 0xFF)) & 0xFF);
-        banks += ext;
-    }
-    char head[16];
-    std::snprintf(head, sizeof head, ":%02X%04X00", static_cast<unsigned>(bytes.size()), offset);
-    std::string line = head;
-    unsigned sum = static_cast<unsigned>(bytes.size()) + (offset >> 8) + (offset & 0xFF);
-    for (std::uint8_t b : bytes) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02X", b);
-        line += two;
-        sum += b;
-    }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    return banks + line + tail + ":00000001FF\r\n";
+    std::string text;
+    if (bank >= 0) text = test::hexLine(4, 0, {0, 1}) + test::hexLine(4, 0, {0, static_cast<std::uint8_t>(bank)});
+    return text + test::hexLine(0, offset, bytes) + ":00000001FF\r\n";
 }
 
 // One path that writes code: it writes `bytes` at `offset` of `bank` on

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <iostream>
 #include <tuple>
+#include <utility>
 
 #include "core/errors.hpp"
 #include "tests/host/host_rig.hpp"
@@ -540,12 +542,39 @@ TEST(SelectFile, WrittenAndReadByTheSaveBits) {
     EXPECT_EQ(bytes.size(), 17u + 6u + 1u);
 }
 
+// A rig whose project files hold the live select table, with both of the
+// select file's save bits on.
+struct LiveSelectRig : FileRig {
+    LiveSelectRig() {
+        options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
+        options->SetOptionBit(TBasisOptionen::MapSaveBit, true);
+    }
+    TProjectFiles files{
+        ProjectComponents{options.get(), &symbols, &runControl, {}, emu.get(), banking.get(), select.get()}};
+    // The live table as its writer writes it.
+    Bytes table() const {
+        platform::MemoryStream m;
+        ValueWriter w(m);
+        select->WriteToStream(w);
+        return m.bytes();
+    }
+};
+
+// A select file of break mode 2, time base 2, these break ranges (text,
+// item) and one map range.
+Bytes selectFileWith(std::initializer_list<std::pair<const char*, int>> ranges) {
+    LiveSelectRig w;
+    w.select->SetBreakMode(bmBreak2);
+    w.select->SetTimeBase(2);
+    for (const auto& [text, item] : ranges) w.select->SetRange(text, item);
+    w.select->SetItemText(22, "0000-7FFF");
+    w.files.SaveSelectFile(w.files.SelectFileName());
+    return test::readBytes(w.files.SelectFileName());
+}
+
 TEST(SelectFile, LiveSelectTableRoundTrip) {
-    FileRig r;
-    TProjectFiles files(ProjectComponents{r.options.get(), &r.symbols, &r.runControl, {}, r.emu.get(),
-                                          r.banking.get(), r.select.get()});
-    r.options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
-    r.options->SetOptionBit(TBasisOptionen::MapSaveBit, true);
+    LiveSelectRig r;
+    TProjectFiles& files = r.files;
     const std::string name = files.SelectFileName();
     files.SaveSelectFile(name);
     const Bytes first = test::readBytes(name);
@@ -559,46 +588,20 @@ TEST(SelectFile, LiveSelectTableRoundTrip) {
 // A select file found damaged half-way through is refused and leaves the
 // live table as it was, whatever of it was read before the damage.
 TEST(SelectFile, ADamagedFileLeavesTheLiveTableAsItWas) {
-    Bytes full;
-    {
-        FileRig w;
-        TProjectFiles files(ProjectComponents{
-            w.options.get(), &w.symbols, &w.runControl, {}, w.emu.get(), w.banking.get(), w.select.get()});
-        w.options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
-        w.options->SetOptionBit(TBasisOptionen::MapSaveBit, true);
-        w.select->SetBreakMode(bmBreak2);
-        w.select->SetTimeBase(2);
-        w.select->SetRange("0100-0200", 10);
-        w.select->SetItemText(22, "0000-7FFF");
-        files.SaveSelectFile(files.SelectFileName());
-        full = test::readBytes(files.SelectFileName());
-    }
+    const Bytes full = selectFileWith({{"0100-0200", 10}});
     for (const std::size_t cut : {std::size_t{30}, full.size() / 2, full.size() - 1}) {
         SCOPED_TRACE(cut);
-        FileRig r;
-        TProjectFiles files(ProjectComponents{
-            r.options.get(), &r.symbols, &r.runControl, {}, r.emu.get(), r.banking.get(), r.select.get()});
-        r.options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
-        r.options->SetOptionBit(TBasisOptionen::MapSaveBit, true);
+        LiveSelectRig r;
+        TProjectFiles& files = r.files;
         r.select->SetRange("3000-30FF", 12);
-        platform::MemoryStream m;
-        {
-            ValueWriter w(m);
-            r.select->WriteToStream(w);
-        }
-        const Bytes before = m.bytes();
+        const Bytes before = r.table();
         const auto mode = r.select->BreakMode();
         test::writeBytes(files.SelectFileName(), Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
         EXPECT_THROW(files.LoadSelectFile(files.SelectFileName(), true), EVokWinFileError);
         EXPECT_EQ(r.select->BreakMode(), mode);
         EXPECT_EQ(r.select->GetItemText(10), "");
         EXPECT_EQ(r.select->GetItemText(12), "3000 - 30FF");
-        platform::MemoryStream after;
-        {
-            ValueWriter w(after);
-            r.select->WriteToStream(w);
-        }
-        EXPECT_EQ(after.bytes(), before);
+        EXPECT_EQ(r.table(), before);
     }
 }
 
@@ -607,34 +610,12 @@ TEST(SelectFile, ADamagedFileLeavesTheLiveTableAsItWas) {
 // naming the file) or taken, and what is taken is a table its writer writes
 // and its reader takes back.
 TEST(SelectFile, ADamagedFileIsRefusedWholeOrTakenAsItsWriterWritesIt) {
-    Bytes full;
-    {
-        FileRig w;
-        TProjectFiles files(ProjectComponents{
-            w.options.get(), &w.symbols, &w.runControl, {}, w.emu.get(), w.banking.get(), w.select.get()});
-        w.options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
-        w.options->SetOptionBit(TBasisOptionen::MapSaveBit, true);
-        w.select->SetBreakMode(bmBreak2);
-        w.select->SetTimeBase(2);
-        w.select->SetRange("0100-0200", 10);
-        w.select->SetRange("0400-041F", 14);
-        w.select->SetItemText(22, "0000-7FFF");
-        files.SaveSelectFile(files.SelectFileName());
-        full = test::readBytes(files.SelectFileName());
-    }
-    FileRig r;
-    TProjectFiles files(
-        ProjectComponents{r.options.get(), &r.symbols, &r.runControl, {}, r.emu.get(), r.banking.get(), r.select.get()});
-    r.options->SetOptionBit(TBasisOptionen::BreakTraceSaveBit, true);
-    r.options->SetOptionBit(TBasisOptionen::MapSaveBit, true);
+    const Bytes full = selectFileWith({{"0100-0200", 10}, {"0400-041F", 14}});
+    LiveSelectRig r;
+    TProjectFiles& files = r.files;
     r.select->SetRange("3000-30FF", 12);
     const std::string name = files.SelectFileName();
-    const auto table = [&] {
-        platform::MemoryStream m;
-        ValueWriter w(m);
-        r.select->WriteToStream(w);
-        return m.bytes();
-    };
+    const auto table = [&] { return r.table(); };
     const Bytes before = table();
     std::size_t refused = 0, taken = 0;
     const auto check = [&](const Bytes& damaged, const std::string& what) {

@@ -405,6 +405,21 @@ std::string watchText(SdccHost& h, const std::string& name, int format) {
     return h.object->Watches().ItemValueText(item.get());
 }
 
+// The setters as functions of their own, one per group (sdcc takes minutes
+// over one long function), and a main that calls them in turn and then
+// stops at the line marked "/* stop */", writing `out`.
+std::string settersAndMain(const std::vector<std::vector<std::string>>& groups) {
+    std::string text, calls;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::string f = "set" + std::to_string(g);
+        calls += "    " + f + "();\n";
+        text += "void " + f + "(void)\n{\n";
+        for (const auto& statement : groups[g]) text += "    " + statement + "\n";
+        text += "}\n";
+    }
+    return text + "void main(void)\n{\n" + calls + "    out = 1; /* stop */\n    for (;;)\n        ;\n}\n";
+}
+
 // A C program written here, compiled in its own folder; answers the folder.
 std::filesystem::path compileText(SdccHost& h, const std::string& name, const std::string& text) {
     const std::filesystem::path dir = h.work.path() / name;
@@ -477,24 +492,21 @@ TEST(SdccWatches, EveryBitFieldShowsTheValueTheProgramGaveIt) {
     }
     std::mt19937 random(52);
     std::map<std::string, long> assigned;
-    // One function per instance: sdcc takes minutes over one long one.
+    // One function per instance.
     text += "volatile unsigned char out;\n";
-    std::string calls;
+    std::vector<std::vector<std::string>> setters;
     for (const auto& in : instances) {
-        const std::string set = "set" + std::to_string(&in - instances.data());
-        calls += "    " + set + "();\n";
-        text += "void " + set + "(void)\n{\n";
+        auto& sets = setters.emplace_back();
         for (const auto& f : fields) {
             const long span = 1L << f.width;
             long v = static_cast<long>(random() % static_cast<unsigned long>(span));
             if (in.isSigned && v >= span / 2) v -= span;
             const std::string e = in.expression + "." + f.name;
             assigned[e] = v;
-            text += "    " + e + " = " + std::to_string(v) + ";\n";
+            sets.push_back(e + " = " + std::to_string(v) + ";");
         }
-        text += "}\n";
     }
-    text += "void main(void)\n{\n" + calls + "    out = 1; /* stop */\n    for (;;)\n        ;\n}\n";
+    text += settersAndMain(setters);
 
     SdccHost h;
     ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);
@@ -703,16 +715,12 @@ TEST(SdccWatches, EveryPartOfATypeDescriptorShowsTheSimulatorsBytes) {
         for (int i = 0; i < 6; ++i) sets.push_back(e + "." + names[i] + " = " + p[static_cast<std::size_t>(i) + 1] + ";");
     }
     sets.push_back("pv = " + number(Part::U8) + ";");
-    // A function of at most 40 lines each: sdcc takes long over one long one.
-    std::string calls;
-    for (std::size_t i = 0; i < sets.size(); i += 40) {
-        const std::string f = "set" + std::to_string(i / 40);
-        calls += "    " + f + "();\n";
-        text += "void " + f + "(void)\n{\n";
-        for (std::size_t j = i; j < std::min(sets.size(), i + 40); ++j) text += "    " + sets[j] + "\n";
-        text += "}\n";
-    }
-    text += "void main(void)\n{\n" + calls + "    out = 1; /* stop */\n    for (;;)\n        ;\n}\n";
+    // A function of at most 40 lines each.
+    std::vector<std::vector<std::string>> setters;
+    for (std::size_t i = 0; i < sets.size(); i += 40)
+        setters.emplace_back(sets.begin() + static_cast<std::ptrdiff_t>(i),
+                             sets.begin() + static_cast<std::ptrdiff_t>(std::min(sets.size(), i + 40)));
+    text += settersAndMain(setters);
 
     SdccHost h;
     ASSERT_EQ(h.object->AG_Init(0x100, 0), 0u);

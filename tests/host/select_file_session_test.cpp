@@ -86,12 +86,7 @@ struct ProjectRig : test::SimHost {
     void configure() {
         object->Options().SetOptionBit(TBasisOptionen::BreakTraceSaveBit, breakTraceSave);
         object->Options().SetOptionBit(TBasisOptionen::MapSaveBit, mapSave);
-        if (banked) {
-            object->Banking().SetBankingVersion(1);
-            object->Banking().SetBankingMode(3);
-            object->Banking().SetBankedAreaStart(0x8000);
-            object->Banking().SetBankedAreaEnd(0xFFFF);
-        }
+        if (banked) bankMode3(0x8000);
     }
     std::string text(const Code& c) const {
         return BankAdresseToStr(banked ? BankedAdresse(c.bank, c.offset) : UnbankedAdresse(c.offset),

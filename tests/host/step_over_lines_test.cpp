@@ -359,15 +359,8 @@ struct SdccStepHost : test::SimHost {
         open(environment());
         EXPECT_EQ(object->AG_Init(0x100, 0), 0u);
         object->AG_Init(0x300 + 15, reinterpret_cast<std::uintptr_t>(&pcVar));
-        if (banked) {
-            // Mode 3: four banks of 64 KB, logical bank b in hardware bank 3 - b.
-            TBanking& banking = object->Banking();
-            banking.SetBankingVersion(1);
-            banking.SetBankingMode(3);
-            banking.SetSfrPort("B1");
-            banking.SetBankedAreaStart(BankedAreaStart);
-            banking.SetBankedAreaEnd(0xFFFF);
-        }
+        // Mode 3: logical bank b in hardware bank 3 - b.
+        if (banked) bankMode3(BankedAreaStart, "B1");
         object->Options().SetHochsprachenTyp(TCompiler::C51_SDCC);
     }
     ~SdccStepHost() { object.reset(); }

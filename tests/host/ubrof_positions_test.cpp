@@ -164,40 +164,24 @@ Expected model(const Program& program) {
     return e;
 }
 
-std::string hexLine(std::uint8_t type, std::uint16_t address, const Bytes& data) {
-    std::uint32_t sum = static_cast<std::uint32_t>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    char head[16];
-    std::snprintf(head, sizeof head, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address, type);
-    std::string line = head;
-    for (const std::uint8_t b : data) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02X", b);
-        line += two;
-        sum += b;
-    }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    return line + tail;
-}
-
 // The same bytes as an Intel HEX file: an unbanked file's at their 16-bit
 // addresses, a banked file's at bank * 64 KiB + offset (an extended address
 // first, so that even bank 0 alone is placed by bank).
 std::string hexOf(const Expected& e, bool banked) {
     std::string text;
-    if (banked) text += hexLine(4, 0, {0, 1});
+    if (banked) text += test::hexLine(4, 0, {0, 1});
     int bank = -2;
     Bytes data;
     std::uint16_t from = 0;
     const auto flush = [&] {
-        if (!data.empty()) text += hexLine(0, from, data);
+        if (!data.empty()) text += test::hexLine(0, from, data);
         data.clear();
     };
     for (const auto& [at, byte] : e.image) {
         if (at.first != bank) {
             flush();
             bank = at.first;
-            if (banked) text += hexLine(4, 0, {0, static_cast<std::uint8_t>(bank)});
+            if (banked) text += test::hexLine(4, 0, {0, static_cast<std::uint8_t>(bank)});
         }
         if (data.size() == 16 || (!data.empty() && from + data.size() != at.second)) flush();
         if (data.empty()) from = at.second;

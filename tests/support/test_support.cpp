@@ -1,6 +1,7 @@
 #include "tests/support/test_support.hpp"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,22 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::vector<std::uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string hexLine(std::uint8_t type, std::uint16_t address, const std::vector<std::uint8_t>& data) {
+    std::uint32_t sum = static_cast<std::uint32_t>(data.size()) + (address >> 8) + (address & 0xFF) + type;
+    char head[16];
+    std::snprintf(head, sizeof head, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address, type);
+    std::string line = head;
+    for (const std::uint8_t b : data) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02X", b);
+        line += two;
+        sum += b;
+    }
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    return line + tail;
 }
 
 }  // namespace tarvex::test

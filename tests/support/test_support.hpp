@@ -27,4 +27,7 @@ std::filesystem::path sourceDir();
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readBytes(const std::string& path);
 
+// One Intel HEX record of `type` with its checksum, ended by CR LF.
+std::string hexLine(std::uint8_t type, std::uint16_t address, const std::vector<std::uint8_t>& data);
+
 }  // namespace tarvex::test

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/line_table.hpp"
+#include "emulator/banking.hpp"
 #include "emulator/debug/performance.hpp"
 #include "emulator/debug/select_table.hpp"
 #include "host/agdi_object.hpp"
@@ -48,6 +49,17 @@ struct SimHost : SimBench {
     void open(const DriverEnvironment& env) {
         object = std::make_unique<TAgdiObject>(env);
         object->AG_Init(0x300 + 10, reinterpret_cast<std::uintptr_t>(&sink));
+    }
+    // Banking mode 3, four banks of 64 KB, with the banked area from
+    // `areaStart` to the top; `port`: the bank port, where the test's board
+    // wires one.
+    void bankMode3(std::uint16_t areaStart, const char* port = nullptr) {
+        TBanking& banking = object->Banking();
+        banking.SetBankingVersion(1);
+        banking.SetBankingMode(3);
+        if (port) banking.SetSfrPort(port);
+        banking.SetBankedAreaStart(areaStart);
+        banking.SetBankedAreaEnd(0xFFFF);
     }
     // The command history as its English lines.
     std::vector<std::string> history() const {
