@@ -104,6 +104,38 @@ TEST(QzCheckMainForm, ARunOnTheExampleFillsTheListAndTheHistory) {
     EXPECT_EQ(list->count(), 0);
 }
 
+// Enter in the file name presses "Go": the question for a file that is
+// there, the error box for one that is not.
+TEST(QzCheckMainForm, EnterInTheFileNamePressesGo) {
+    Windowed w;
+    test::WorkingFolder work;
+    if (!work.copyExample("ports.omf")) GTEST_SKIP() << "examples not built";
+    QzCheckMainModel model(w.store, &w.cursor);
+    QzCheckMainForm form(model);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* combo = form.findChild<ui::qt::HistoryCombo*>("FileName");
+    for (const auto& [name, shown] : {std::pair{"ports.omf", "Create Intel hex file?"},
+                                      std::pair{"missing.omf", "File not found: "}}) {
+        SCOPED_TRACE(name);
+        combo->setEditText("");
+        combo->setFocus();
+        // Keys go where the keyboard sends them: to the focused combo.
+        QTest::keyClicks(combo, name);
+        ASSERT_EQ(model.fileName(), name);
+        int boxes = 0;
+        QString text;
+        whenModal([&](QWidget& box) {
+            ++boxes;
+            if (auto* m = qobject_cast<QMessageBox*>(&box)) text = m->text();
+            QTest::keyClick(&box, Qt::Key_Escape);
+        });
+        QTest::keyClick(combo, Qt::Key_Return);
+        EXPECT_EQ(boxes, 1);
+        EXPECT_TRUE(text.contains(shown)) << text.toStdString();
+    }
+}
+
 TEST(QzCheckMainForm, BrowseChoosesTheFormatByExtension) {
     Windowed w;
     QzCheckMainModel model(w.store, &w.cursor);
