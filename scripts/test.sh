@@ -39,8 +39,10 @@ done
 echo "=== fuzzers (${FUZZ_SECONDS}s each)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$JOBS"
-for fuzzer in build/fuzz/fuzz/fuzz_*; do
-  [[ -x $fuzzer ]] || continue
+# Each fuzzer is one process on one core: they run side by side, JOBS at a
+# time, each for FUZZ_SECONDS.
+run_fuzzer() {
+  local fuzzer=$1 name corpus artifacts
   name=$(basename "$fuzzer")
   corpus=build/fuzz/corpus/$name
   # Whatever a fuzzer leaves (crash-, slow-unit-, timeout- files) lands here,
@@ -49,10 +51,28 @@ for fuzzer in build/fuzz/fuzz/fuzz_*; do
   # instead of after libFuzzer's default twenty minutes.
   artifacts=build/fuzz/artifacts/$name
   mkdir -p "$corpus" "$artifacts"
-  seeds=()
+  local seeds=()
   [[ -d fuzz/seeds/$name ]] && seeds+=("fuzz/seeds/$name")
   if "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=60 -max_len=65536 -artifact_prefix="$artifacts/" -print_final_stats=0 \
       "$corpus" "${seeds[@]}" >"build/fuzz/$name.log" 2>&1; then
+    echo clean >"build/fuzz/$name.result"
+  else
+    echo FAILED >"build/fuzz/$name.result"
+  fi
+}
+fuzzers=()
+for fuzzer in build/fuzz/fuzz/fuzz_*; do
+  [[ -x $fuzzer ]] && fuzzers+=("$fuzzer")
+done
+rm -f build/fuzz/*.result
+for fuzzer in "${fuzzers[@]}"; do
+  while (($(jobs -rp | wc -l) >= JOBS)); do wait -n || true; done
+  run_fuzzer "$fuzzer" &
+done
+wait
+for fuzzer in "${fuzzers[@]}"; do
+  name=$(basename "$fuzzer")
+  if [[ $(cat "build/fuzz/$name.result" 2>/dev/null) == clean ]]; then
     echo "$name: clean"
     passed=$((passed + 1))
   else
