@@ -82,7 +82,8 @@ for fuzzer in "${fuzzers[@]}"; do
 done
 
 echo "=== release build and benchmarks (brief)"
-cmake --preset release >/dev/null
+# Only the benchmarks run here: the tests were built and run above.
+cmake --preset release -DTARVEX_BUILD_TESTS=OFF >/dev/null
 cmake --build --preset release -j "$JOBS"
 for bench in build/release/bench/bench_*; do
   [[ -x $bench ]] || continue
