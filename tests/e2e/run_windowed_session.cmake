@@ -21,11 +21,13 @@ unset(ENV{TARVEX_UI})
 set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_windowed.supp:print_suppressions=0")
 unset(ENV{QT_QPA_PLATFORM})
 unset(ENV{WAYLAND_DISPLAY})
+# The server must not reset when a session's last window goes: the next
+# session's connection would meet the reset and find no display. And
 # xvfb-run -a may pick a display whose last server is still going away, and
 # the host then finds no display at all: that run is the display's, not the
 # host's, and is tried again on another.
 foreach(_try RANGE 1 3)
-  execute_process(COMMAND "${XVFB_RUN}" -a "${HOST}" --var "EXAMPLES=${EXAMPLES}" --work "${WORK}/project" "${SCRIPT}"
+  execute_process(COMMAND "${XVFB_RUN}" -a -s "-screen 0 1280x1024x24 -noreset" "${HOST}" --var "EXAMPLES=${EXAMPLES}" --work "${WORK}/project" "${SCRIPT}"
                   OUTPUT_VARIABLE _out ERROR_VARIABLE _out RESULT_VARIABLE _rc TIMEOUT 120)
   if(NOT _out MATCHES "could not connect to display")
     break()
