@@ -51,14 +51,21 @@ QRadioButton* radio(QWidget& form, const char* group, const char* text) {
     return nullptr;
 }
 
-TEST(QzCheckMainForm, ARunOnTheExampleFillsTheListAndTheHistory) {
+// The main form shown, in a working folder that holds the example.
+class MainFormOnTheExample : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!work.copyExample("ports.omf")) GTEST_SKIP() << "examples not built";
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
     Windowed w;
     test::WorkingFolder work;
-    if (!work.copyExample("ports.omf")) GTEST_SKIP() << "examples not built";
-    QzCheckMainModel model(w.store, &w.cursor);
-    QzCheckMainForm form(model);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QzCheckMainModel model{w.store, &w.cursor};
+    QzCheckMainForm form{model};
+};
+
+TEST_F(MainFormOnTheExample, ARunFillsTheListAndTheHistory) {
     EXPECT_EQ(form.windowTitle(), "Pellunar Checker");
     ASSERT_TRUE(radio(form, "RegBankGroup", "1"));
     EXPECT_TRUE(radio(form, "RegBankGroup", "1")->isChecked());
@@ -106,14 +113,7 @@ TEST(QzCheckMainForm, ARunOnTheExampleFillsTheListAndTheHistory) {
 
 // Enter in the file name presses "Go": the question for a file that is
 // there, the error box for one that is not.
-TEST(QzCheckMainForm, EnterInTheFileNamePressesGo) {
-    Windowed w;
-    test::WorkingFolder work;
-    if (!work.copyExample("ports.omf")) GTEST_SKIP() << "examples not built";
-    QzCheckMainModel model(w.store, &w.cursor);
-    QzCheckMainForm form(model);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+TEST_F(MainFormOnTheExample, EnterInTheFileNamePressesGo) {
     auto* combo = form.findChild<ui::qt::HistoryCombo*>("FileName");
     for (const auto& [name, shown] : {std::pair{"ports.omf", "Create Intel hex file?"},
                                       std::pair{"missing.omf", "File not found: "}}) {
