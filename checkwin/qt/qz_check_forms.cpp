@@ -1,12 +1,9 @@
 #include "checkwin/qt/qz_check_forms.hpp"
 
 #include <QAction>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 
 #include "checkwin/qz_check_layout.hpp"
@@ -58,11 +55,6 @@ QzCheckMainForm::QzCheckMainForm(QzCheckMainModel& model, QWidget* parent)
     events.changed = [this] { setWindowTitle(q(model_.caption())); };
     form_ = std::make_unique<ui::qt::QtForm>(*central_, mainFormLayout(), model_, std::move(events));
     setWindowTitle(q(model_.caption()));
-    // A main window has no default button as a dialog has, and the editable
-    // file name takes Enter itself: there Enter presses "Go".
-    if (auto* name = central_->findChild<QComboBox*>("FileName"); name && name->lineEdit())
-        if (auto* go = central_->findChild<QPushButton*>("GoButton"))
-            connect(name->lineEdit(), &QLineEdit::returnPressed, go, &QPushButton::click);
 }
 
 void QzCheckMainForm::AboutClick() {

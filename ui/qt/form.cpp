@@ -101,6 +101,16 @@ QtForm::QtForm(QWidget& window, const forms::Form& description, FormModel& model
         connect(dialog, &QDialog::finished, this, [this](int result) {
             if (events_.ended) events_.ended(result == QDialog::Accepted);
         });
+    // A dialog presses its default button at Enter. In any other window the
+    // form does so itself, from the fields: an editable combo box takes
+    // Enter before the window would see it.
+    if (!qobject_cast<QDialog*>(window_.window()))
+        for (const auto& c : description_.controls)
+            if (auto* button = control<QPushButton>(c.name); button && (c.flags & forms::DefaultButton))
+                for (auto* edit : window_.findChildren<QLineEdit*>())
+                    connect(edit, &QLineEdit::returnPressed, button, [button] {
+                        if (button->isEnabled() && button->isVisible()) button->click();
+                    });
     const QSize size(static_cast<int>(std::lround(description_.clientWidth * scaleX_)),
                      static_cast<int>(std::lround(description_.clientHeight * scaleY_)));
     if (description_.sizeable) {
